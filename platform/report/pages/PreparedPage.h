@@ -1,0 +1,192 @@
+#pragma once
+
+#include "report/model/Appearance.h"
+#include "report/model/Layout.h"
+#include "report/text/Fonts.h"
+#include "report/text/TextLayout.h"
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velkaro::report {
+
+// Prepared pages: what the engine produces and every output (preview, printer, PDF, images,
+// exporters) draws from. They are display lists of their own types, never template objects.
+//
+// Lengths are in 1/96 inch (template units). Item positions are page coordinates: origin at the
+// paper's top-left corner, margins already applied. Colours are TColor integers (0x00BBGGRR,
+// negative: system colour, colors::kNone: nothing drawn); toRgb() resolves them.
+//
+// Frames, fills, text formats and object names are shared by index through the tables of the
+// PreparedReport, so that an item stays a few dozen bytes plus its laid-out text.
+
+inline constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+
+struct Box {
+    float left = 0, top = 0, width = 0, height = 0;
+    [[nodiscard]] float right() const { return left + width; }
+    [[nodiscard]] float bottom() const { return top + height; }
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+struct Point {
+    float x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// The frame and fill of an object; PreparedReport::appearances.
+struct ItemAppearance {
+    Frame frame;
+    Fill fill;
+    friend bool operator==(const ItemAppearance&, const ItemAppearance&) = default;
+};
+
+// What a text was laid out with; PreparedReport::textFormats. The template's font is kept next to
+// the resolved style so that a saved report can be laid out again with another FontLibrary.
+struct TextFormat {
+    Font font;
+    text::TextStyle style;
+};
+
+// A text object (memo, system text, the caption of anything that prints text).
+struct TextItem {
+    Box box;
+    text::LaidOutText text; // lines, glyphs, decorations; text.text() is the UTF-8 text
+    int32_t fontColor = colors::kBlack;
+    uint32_t appearance = kNoIndex; // frame and fill
+    uint32_t format = kNoIndex;     // TextFormat the text was laid out with
+    uint32_t name = kNoIndex;       // the template object's name
+    int16_t rotation = 0;           // 0, 90, 180, 270
+    bool clipped = true;            // draw only inside the box
+};
+
+enum ArrowBits : uint8_t { kArrowAtStart = 1, kArrowAtEnd = 2 };
+
+// A line or a diagonal, from one point to another.
+struct LineItem {
+    Point from, to;
+    float width = 1;
+    int32_t color = colors::kBlack;
+    LineStyle style = LineStyle::Solid;
+    uint8_t arrows = 0; // ArrowBits
+    float arrowLength = 20, arrowWidth = 5;
+    uint32_t name = kNoIndex;
+};
+
+enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
+
+// A shape drawn in its box with the fill and the frame's line (colour, width, style).
+struct ShapeItem {
+    Box box;
+    ShapeKind kind = ShapeKind::Rectangle;
+    float curve = 0; // corner radius of a round rectangle
+    uint32_t appearance = kNoIndex;
+    uint32_t name = kNoIndex;
+};
+
+// A decoded picture shared by every item that shows it; PreparedReport::pictures.
+struct PictureResource {
+    std::string format; // "png", "jpeg", "bmp", "gif", "emf", "wmf"
+    std::string bytes;  // the file as stored
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
+struct PictureItem {
+    Box box;
+    Box drawRectangle; // where the picture goes after Stretched, KeepAspectRatio and Center
+    uint32_t picture = kNoIndex;
+    int32_t transparentColor = colors::kNone; // kNone: no transparent colour
+    uint32_t appearance = kNoIndex;
+    uint32_t name = kNoIndex;
+};
+
+// A barcode as bars (page coordinates) plus its human-readable text.
+struct BarcodeItem {
+    Box box;
+    std::vector<Box> bars;
+    int32_t color = colors::kBlack;
+    Box textBox;
+    text::LaidOutText humanText; // empty without ShowText
+    uint32_t format = kNoIndex;  // TextFormat of the human-readable text
+    uint32_t appearance = kNoIndex;
+    uint32_t name = kNoIndex;
+};
+
+enum class CheckKind { Cross, Check, LineMark, Plus };
+
+struct CheckBoxItem {
+    Box box;
+    bool checked = false;
+    CheckKind kind = CheckKind::Cross;
+    int32_t color = colors::kBlack;
+    uint32_t appearance = kNoIndex;
+    uint32_t name = kNoIndex;
+};
+
+// An object drawn only as its frame and fill (bands with a fill or frame, objects whose content
+// cannot be drawn yet).
+struct FrameFillItem {
+    Box box;
+    uint32_t appearance = kNoIndex;
+    uint32_t name = kNoIndex;
+};
+
+using PageItem =
+    std::variant<TextItem, LineItem, ShapeItem, PictureItem, BarcodeItem, CheckBoxItem, FrameFillItem>;
+
+// "text", "line", "shape", "picture", "barcode", "checkbox", "frame".
+[[nodiscard]] const char* itemKindName(const PageItem& item);
+
+struct PageMargins {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct PreparedPage {
+    double paperWidth = 793.7;   // 1/96 inch
+    double paperHeight = 1122.5; // 1/96 inch
+    int64_t paperSize = 9;       // Windows paper code
+    Orientation orientation = Orientation::Portrait;
+    PageMargins margins;         // 1/96 inch
+    std::vector<PageItem> items; // paint order
+};
+
+// An entry of the report's outline (OutlineText of bands).
+struct OutlineEntry {
+    std::string title;
+    uint32_t page = 0; // index into pages
+    float top = 0;     // y on that page
+    std::vector<OutlineEntry> children;
+};
+
+struct PreparedReportInformation {
+    std::string name;
+    std::string title;
+    std::string author;
+    std::string subject;
+};
+
+struct PreparedReport {
+    std::vector<PreparedPage> pages;
+    std::vector<ItemAppearance> appearances;
+    std::vector<TextFormat> textFormats;
+    std::vector<std::string> names;
+    std::vector<PictureResource> pictures;
+    std::vector<OutlineEntry> outline;
+    PreparedReportInformation information;
+    // The library the FaceIds of the text formats and laid-out texts belong to. Not owned; it must
+    // outlive every use of the texts.
+    text::FontLibrary* fonts = nullptr;
+
+    [[nodiscard]] const std::string& nameOf(uint32_t index) const;
+};
+
+// 0x00RRGGBB for a TColor; system colours resolve to the usual Windows defaults. kNone gives white.
+[[nodiscard]] uint32_t toRgb(int32_t tcolor);
+[[nodiscard]] inline bool isNoColor(int32_t tcolor) {
+    return tcolor == colors::kNone;
+}
+
+} // namespace velkaro::report
