@@ -60,6 +60,42 @@ TEST(UserDataset, RaisesItsHandlersAndUsesWhatTheyLeave) {
     EXPECT_EQ(dataset.fieldNames(), (std::vector<std::string>{"n", "other"}));
 }
 
+// A dataset that only answers by name: the base class's index lookup goes through its names.
+class NamedFieldsDataset final : public Dataset {
+public:
+    void first() override {}
+    void next() override {}
+    void prior() override {}
+    bool endOfData() override { return false; }
+    Variant value(std::string_view fieldName) override {
+        return Variant("value of " + std::string(fieldName));
+    }
+    std::vector<std::string> fieldNames() const override { return {"Codigo", "Nombre", "Pais"}; }
+};
+
+TEST(Dataset, FieldIndexLooksUpOnceAndValueAtReadsByPosition) {
+    UserDataset user("u");
+    user.fields() = {"Codigo", "Nombre"};
+    std::vector<std::string> asked;
+    user.onGetValue = [&](UserDataset&, std::string_view field, Variant& value) {
+        asked.emplace_back(field);
+        value = Variant(std::string(field) + "!");
+    };
+    NamedFieldsDataset named;
+    for (Dataset* dataset : {static_cast<Dataset*>(&user), static_cast<Dataset*>(&named)}) {
+        EXPECT_EQ(dataset->fieldIndex("nombre"), 1u); // a-z case folded, as the lists fold names
+        EXPECT_EQ(dataset->fieldIndex("CODIGO"), 0u);
+        EXPECT_EQ(dataset->fieldIndex("Nombres"), std::nullopt);
+        EXPECT_EQ(dataset->fieldIndex(""), std::nullopt);
+        EXPECT_TRUE(dataset->valueAt(7).isNull());
+    }
+    // By position the handler receives the field's own spelling, whatever the lookup used.
+    EXPECT_EQ(user.valueAt(*user.fieldIndex("NOMBRE")), Variant("Nombre!"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"Nombre"}));
+    EXPECT_EQ(named.valueAt(2), Variant("value of Pais"));
+    EXPECT_EQ(named.value("x"), Variant("value of x")); // by name still works
+}
+
 TEST(DatasetList, LooksUpByUserNameFoldingOnlyAToZFirstMatch) {
     UserDataset upper("a");
     upper.setUserName("Clientes");

@@ -33,6 +33,27 @@ void Dataset::setUserName(std::string name) {
     userName_ = std::move(name);
 }
 
+namespace {
+
+std::optional<size_t> findField(const std::vector<std::string>& names, std::string_view fieldName) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (equalsIgnoreAsciiCase(names[i], fieldName))
+            return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<size_t> Dataset::fieldIndex(std::string_view fieldName) const {
+    return findField(fieldNames(), fieldName);
+}
+
+Variant Dataset::valueAt(size_t fieldIndex) {
+    const std::vector<std::string> names = fieldNames();
+    return fieldIndex < names.size() ? value(names[fieldIndex]) : Variant();
+}
+
 void UserDataset::first() {
     if (onFirst)
         onFirst(*this);
@@ -61,6 +82,14 @@ Variant UserDataset::value(std::string_view fieldName) {
     if (onGetValue)
         onGetValue(*this, fieldName, value);
     return value;
+}
+
+std::optional<size_t> UserDataset::fieldIndex(std::string_view fieldName) const {
+    return findField(fields_, fieldName);
+}
+
+Variant UserDataset::valueAt(size_t fieldIndex) {
+    return fieldIndex < fields_.size() ? value(fields_[fieldIndex]) : Variant();
 }
 
 // --- DatasetList ---

@@ -2,7 +2,9 @@
 
 #include "report/model/Variant.h"
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,14 @@ public:
     // The value of a field of the current row, looked up by name.
     [[nodiscard]] virtual Variant value(std::string_view fieldName) = 0;
     [[nodiscard]] virtual std::vector<std::string> fieldNames() const = 0;
+
+    // Walking many rows, look a field up once and read it by position. The position is that of
+    // fieldNames() (names compared ignoring a-z case); nullopt when the dataset has no such
+    // field. The defaults go through fieldNames() and value(name); a dataset that keeps its
+    // rows as columns answers valueAt() directly.
+    [[nodiscard]] virtual std::optional<size_t> fieldIndex(std::string_view fieldName) const;
+    // The value of the field at that position of the current row; Null past the last field.
+    [[nodiscard]] virtual Variant valueAt(size_t fieldIndex);
 
 private:
     friend class DatasetList;
@@ -75,6 +85,9 @@ public:
     [[nodiscard]] bool endOfData() override;
     [[nodiscard]] Variant value(std::string_view fieldName) override;
     [[nodiscard]] std::vector<std::string> fieldNames() const override { return fields_; }
+    [[nodiscard]] std::optional<size_t> fieldIndex(std::string_view fieldName) const override;
+    // Raises onGetValue with the field's name as fields() holds it.
+    [[nodiscard]] Variant valueAt(size_t fieldIndex) override;
 
 private:
     std::vector<std::string> fields_;
