@@ -155,12 +155,22 @@ TEST(Aggregates, AreDeclaredToTheHostWithBandAndFlags) {
     EXPECT_EQ(valueToText(sum.argument->evaluate(e.context()), e.context().format()), "2");
 
     (void)e.evaluate("SUM(<ds.\"CNT\">, MasterData1, 2)");
-    EXPECT_EQ(e.host().aggregates().back().flags, 2);
+    EXPECT_EQ(e.host().aggregates().back().flags, AggregateFlags::RunningTotal);
+    EXPECT_TRUE(hasFlag(e.host().aggregates().back().flags, AggregateFlags::RunningTotal));
+    EXPECT_FALSE(hasFlag(e.host().aggregates().back().flags, AggregateFlags::CountInvisibleBands));
     (void)e.evaluate("COUNT(MasterData1)");
     EXPECT_EQ(e.host().aggregates().back().function, AggregateFunction::Count);
     EXPECT_FALSE(e.host().aggregates().back().argument);
     (void)e.evaluate("AVG(<ds.\"CNT\">)");
     EXPECT_EQ(e.host().aggregates().back().bandName, "");
+    EXPECT_EQ(e.host().aggregates().back().ownerBandName, "");
+    // The band the text prints in comes from the environment, whatever band is aggregated.
+    const CompileEnvironment inFooter{e.host(), e.host().functions(), nullptr, "Footer1"};
+    (void)compileExpression("SUM(<ds.\"CNT\">, MasterData1) + COUNT(md)", inFooter);
+    ASSERT_GE(e.host().aggregates().size(), 2u);
+    for (size_t i = e.host().aggregates().size() - 2; i < e.host().aggregates().size(); ++i)
+        EXPECT_EQ(e.host().aggregates()[i].ownerBandName, "Footer1");
+    EXPECT_EQ(e.host().aggregates().back().bandName, "md");
 
     std::string message;
     EXPECT_EQ(compileFailure(e, "SUM(<ds.\"CNT\">, NoBand)", &message), CompileErrorKind::UnknownName);

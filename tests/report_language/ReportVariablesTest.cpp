@@ -1,6 +1,7 @@
 // Report variables are expressions evaluated when named.
 #include "TestHost.h"
 #include "report/language/LanguageError.h"
+#include "report/model/VariableList.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,51 @@ TEST(ReportVariables, BadAndCircularValuesFailWithTheVariableName) {
     // After a failure the variables still work.
     variables.set("b", Variant(int64_t(1)));
     EXPECT_EQ(e.text("<a>"), "2");
+}
+
+TEST(ReportVariables, BuiltFromTheReportsListAndCompiledUpFront) {
+    VariableList list;
+    list.append(Variable{" Recibidas", Variant(), {}});
+    list.append(Variable{"Empresa", Variant("'ACME'"), {}});
+    list.append(Variable{"Mala", Variant("1 +"), {}});
+    list.append(Variable{"Desconocida", Variant("<NoSuchVariable>"), {}});
+    list.append(Variable{"Total", Variant(int64_t(3)), {}});
+    Evaluator e;
+    ReportVariables& variables = e.host().variables();
+    variables = ReportVariables::fromList(list);
+    ASSERT_EQ(variables.size(), list.size());
+    EXPECT_FALSE(variables.find(" Recibidas")); // the marker stays a marker
+
+    DiagnosticList diagnostics;
+    variables.compileAll(e.host().environment(), diagnostics);
+    ASSERT_EQ(diagnostics.size(), 2u);
+    EXPECT_EQ(diagnostics.entries()[0].objectName, "Mala");
+    EXPECT_EQ(diagnostics.entries()[0].expression, "1 +");
+    EXPECT_EQ(diagnostics.entries()[0].compileErrorKind, CompileErrorKind::Syntax);
+    EXPECT_EQ(diagnostics.entries()[1].objectName, "Desconocida");
+    EXPECT_EQ(diagnostics.entries()[1].compileErrorKind, CompileErrorKind::UnknownName);
+    EXPECT_EQ(e.text("<Empresa> + ' ' + IntToStr(<Total>)"), "ACME 3");
+    EXPECT_THROW((void)e.evaluate("<Mala>"), EvaluationError); // still fails where it is named
+
+    // Compiled once: a second pass reports nothing new.
+    DiagnosticList again;
+    variables.compileAll(e.host().environment(), again);
+    EXPECT_TRUE(again.empty());
+}
+
+TEST(ReportVariables, HandlersAssignThroughTheHost) {
+    Evaluator e;
+    e.host().variables().add("Contador", Variant(int64_t(1)));
+    e.host().variables().add("Doble", Variant("<Contador> * 2"));
+    const auto contador = e.host().bindName("contador");
+    ASSERT_TRUE(contador);
+    e.host().assignName(*contador, Variant(int64_t(21)));
+    EXPECT_EQ(e.text("<Doble>"), "42");
+    e.host().assignName(*contador, Variant("'texto'")); // a text is an expression again
+    EXPECT_EQ(e.text("<Contador>"), "texto");
+
+    EmptyHost readOnly;
+    EXPECT_THROW(readOnly.assignName(NameHandle{0}, Variant(int64_t(1))), EvaluationError);
 }
 
 } // namespace

@@ -60,6 +60,7 @@ public:
         return variables_.evaluate(name.id, context, environment_);
     }
     Variant aggregateValue(AggregateHandle) override { return aggregateResult_; }
+    void assignName(NameHandle name, Variant value) override { variables_.assign(name.id, std::move(value)); }
 
 private:
     static std::string key(std::string_view dataset, std::string_view field) {

@@ -15,6 +15,8 @@ struct CompileEnvironment {
     ExpressionHost& host;
     const FunctionRegistry& functions;
     const LocalScope* scope = nullptr; // script locals, none in report texts
+    // The band the text is printed in (its aggregates are reported there); empty outside bands.
+    std::string_view ownerBand = {};
 };
 
 // Compiles one expression (the text between a memo's brackets, a condition, a variable's

@@ -2,6 +2,7 @@
 
 #include "base/AsciiCase.h"
 #include "report/language/DateTimeMath.h"
+#include "report/language/LanguageError.h"
 
 #include <array>
 #include <cmath>
@@ -17,6 +18,9 @@ std::optional<AggregateHandle> ExpressionHost::bindAggregate(const AggregateDefi
 }
 Variant ExpressionHost::aggregateValue(AggregateHandle) {
     return Variant();
+}
+void ExpressionHost::assignName(NameHandle, Variant) {
+    throw EvaluationError("No se puede asignar un valor a este nombre");
 }
 
 namespace {

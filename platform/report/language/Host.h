@@ -27,9 +27,18 @@ struct AggregateHandle {
 
 enum class AggregateFunction { Sum, Count, Average, Minimum, Maximum };
 
-// Flags of an aggregate's third argument.
-inline constexpr int kAggregateCountsInvisibleBands = 1;
-inline constexpr int kAggregateRunningTotal = 2;
+// Flags of an aggregate's third argument, a bit set.
+enum class AggregateFlags : int {
+    None = 0,
+    CountInvisibleBands = 1, // rows of bands hidden by OnBeforePrint count too
+    RunningTotal = 2,        // not reset with the band's footer
+};
+[[nodiscard]] constexpr AggregateFlags operator|(AggregateFlags a, AggregateFlags b) {
+    return AggregateFlags(int(a) | int(b));
+}
+[[nodiscard]] constexpr bool hasFlag(AggregateFlags flags, AggregateFlags flag) {
+    return (int(flags) & int(flag)) != 0;
+}
 
 // SUM(<x>, MasterData1, 2) as the compiler found it. The host (the engine) evaluates `argument`
 // for each row of the band and answers aggregateValue() with the running result.
@@ -37,8 +46,9 @@ struct AggregateDefinition {
     AggregateFunction function = AggregateFunction::Sum;
     std::shared_ptr<const ExpressionNode> argument; // null for COUNT
     std::string argumentText;
-    std::string bandName; // empty: the band the expression is printed in
-    int flags = 0;
+    std::string bandName;      // the band whose rows are aggregated; empty: as below
+    std::string ownerBandName; // the band the expression is printed in (from the environment)
+    AggregateFlags flags = AggregateFlags::None;
 };
 
 // What an expression can name, supplied by whoever evaluates it (the engine, a tool, a test).
@@ -66,6 +76,10 @@ public:
     // The context lets a variable whose value is an expression evaluate it.
     virtual Variant nameValue(NameHandle name, EvaluationContext& context) = 0;
     virtual Variant aggregateValue(AggregateHandle aggregate);
+
+    // A handler's assignment to a bound name (a script's "Name := value", a report variable set
+    // from an event). The default refuses with EvaluationError: the name cannot be assigned here.
+    virtual void assignName(NameHandle name, Variant value);
 };
 
 // The report's system variables. Page and Page# differ once pages are renumbered (Page# is the

@@ -105,6 +105,7 @@ ExpressionParser::Parsed ExpressionParser::aggregate(AggregateFunction function,
     lexer_.advance(); // (
     AggregateDefinition definition;
     definition.function = function;
+    definition.ownerBandName = std::string(environment_.ownerBand);
     const bool minOrMax = function == AggregateFunction::Minimum || function == AggregateFunction::Maximum;
 
     // A bare band name followed by "," or ")": reads it, or leaves the lexer untouched.
@@ -128,7 +129,7 @@ ExpressionParser::Parsed ExpressionParser::aggregate(AggregateFunction function,
         if (!value || value->type() != Variant::Type::Integer)
             throw CompileError(CompileErrorKind::WrongArguments,
                                name + ": el tercer parámetro debe ser un número entero", position);
-        definition.flags = static_cast<int>(value->asInteger());
+        definition.flags = static_cast<AggregateFlags>(value->asInteger());
     };
 
     int argumentHeight = 0;
@@ -159,7 +160,7 @@ ExpressionParser::Parsed ExpressionParser::aggregate(AggregateFunction function,
         }
     }
 
-    const bool twoValues = minOrMax && secondArgument && definition.flags == 0 &&
+    const bool twoValues = minOrMax && secondArgument && definition.flags == AggregateFlags::None &&
                            (definition.bandName.empty() || lexer_.current().kind == TokenKind::RightParen);
     if (!(twoValues && definition.bandName.empty())) {
         const Lexer afterArguments = lexer_;

@@ -2,6 +2,7 @@
 
 #include "base/AsciiCase.h"
 #include "report/language/LanguageError.h"
+#include "report/model/VariableList.h"
 
 namespace velkaro::report {
 
@@ -16,12 +17,36 @@ void ReportVariables::add(std::string name, Variant value) {
     entries_.push_back(std::move(entry));
 }
 
+ReportVariables ReportVariables::fromList(const VariableList& list) {
+    ReportVariables variables;
+    variables.entries_.reserve(list.size());
+    for (const Variable& variable : list)
+        variables.add(variable.name, variable.value);
+    return variables;
+}
+
+void ReportVariables::compileAll(const CompileEnvironment& environment, DiagnosticList& diagnostics) {
+    for (Entry& entry : entries_) {
+        if (entry.state != State::NotCompiled || isCategoryMarker(entry.name, entry.value))
+            continue;
+        prepare(entry, environment);
+        if (entry.state == State::Failed)
+            diagnostics.add(ReportDiagnostic{entry.name, entry.value.asString(), entry.failure,
+                                             DiagnosticStage::Compile, 1, entry.failureKind});
+    }
+}
+
+void ReportVariables::assign(size_t index, Variant value) {
+    Entry& entry = entries_.at(index);
+    entry.value = std::move(value);
+    entry.state = State::NotCompiled;
+    entry.expression.reset();
+}
+
 void ReportVariables::set(std::string_view name, Variant value) {
     for (Entry& entry : entries_) {
         if (equalsIgnoreAsciiCase(entry.name, name)) {
-            entry.value = std::move(value);
-            entry.state = State::NotCompiled;
-            entry.expression.reset();
+            assign(size_t(&entry - entries_.data()), std::move(value));
             return;
         }
     }
@@ -75,6 +100,7 @@ void ReportVariables::prepare(Entry& entry, const CompileEnvironment& environmen
             return;
         }
         entry.failure = "La variable " + entry.name + " contiene una expresión no válida: " + error.what();
+        entry.failureKind = error.kind();
         entry.state = State::Failed;
     }
 }

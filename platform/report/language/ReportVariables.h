@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/language/Compiler.h"
+#include "report/language/Diagnostics.h"
 #include "report/model/Variant.h"
 
 #include <optional>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace velkaro::report {
+
+class VariableList;
 
 // The report's variables as the language evaluates them. A variable whose value is a text holds
 // an expression ('text' between apostrophes is a string literal, <ds."f"> a field...) that is
@@ -28,6 +31,14 @@ public:
     // A script's Set() lands here; the new value is compiled again on its next use.
     void set(std::string_view name, Variant value);
     void clear() { entries_.clear(); }
+    // The report's own list, in its order: the one store a preparation evaluates.
+    [[nodiscard]] static ReportVariables fromList(const VariableList& list);
+    // Compiles every variable now, so that a value that does not compile is reported once, with
+    // the variable's name, before anything is printed (naming it still fails, as below). Call it
+    // again after set() to compile what changed.
+    void compileAll(const CompileEnvironment& environment, DiagnosticList& diagnostics);
+    // An assignment from a handler: the value is stored as set() stores it.
+    void assign(size_t index, Variant value);
 
     [[nodiscard]] std::optional<size_t> find(std::string_view name) const;
     [[nodiscard]] size_t size() const { return entries_.size(); }
@@ -50,6 +61,7 @@ private:
         std::optional<CompiledExpression> expression;
         Variant constant;
         std::string failure;
+        std::optional<CompileErrorKind> failureKind;
         bool evaluating = false;
     };
 
