@@ -1,0 +1,158 @@
+#pragma once
+
+#include "report/model/Appearance.h"
+#include "report/text/Fonts.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkaro::report::text {
+
+// What a text object asks for. All lengths are in template units (1/96 inch).
+struct TextStyle {
+    FaceId face = 0;
+    double emSize = 13;
+    uint32_t styleBits = 0; // report::FontStyleBits; underline and strike-out are drawn from these
+    HorizontalAlign horizontal = HorizontalAlign::Left;
+    VerticalAlign vertical = VerticalAlign::Top;
+    bool wordWrap = true;
+    double gapX = 2, gapY = 1;
+    double lineSpacing = 2, paragraphGap = 0; // added between lines, and after a hard break
+    double charSpacing = 0;                   // added after every character
+    int rotation = 0;                         // 0, 90, 180, 270 degrees counter-clockwise
+    bool underlines = false;                  // ruled lines under every line across the box
+    bool rightToLeft = false;                 // paragraph direction
+};
+
+// A line of laid-out text in frame coordinates (see LaidOutText): y grows downwards from the
+// frame's top, x from its left. textBegin/textEnd are the line's bytes in text() (its
+// characters for search, copy and extraction), trailing blanks and the hard break excluded.
+// Its glyph runs are runs [firstRun, firstRun + runCount) of the text, in visual order.
+struct TextLine {
+    float baseline = 0;
+    float x = 0;     // left end of the line's ink advance
+    float width = 0; // advance width, trailing blanks excluded
+    float ascent = 0;
+    float descent = 0;
+    uint32_t textBegin = 0, textEnd = 0;
+    uint32_t firstRun = 0, runCount = 0;
+};
+
+// Glyphs of one face and size, left to right as drawn. positions are each glyph's origin from
+// the frame's left; yOffsets (empty when every glyph sits on the baseline) move a glyph down
+// from its line's baseline; clusters give the byte offset in text() of each glyph's characters.
+struct GlyphRun {
+    FaceId face = 0;
+    float emSize = 0;
+    bool rightToLeft = false;
+    std::span<const uint16_t> glyphs;
+    std::span<const float> positions;
+    std::span<const uint32_t> clusters;
+    std::span<const float> yOffsets;
+};
+
+// An underline or strike-out stroke: centre line y, from x over width, in frame coordinates.
+struct DecorationLine {
+    enum class Kind : uint32_t { Underline, StrikeOut };
+    float x = 0, y = 0, width = 0, thickness = 0;
+    Kind kind = Kind::Underline;
+};
+
+// The laid-out text: a compact value the prepared page stores and every renderer draws as it
+// is. Lines are placed in the text's frame: the box itself for rotation 0 and 180, the box
+// turned by a quarter (frame width = box height) for 90 and 270; boxPoint() maps a frame point
+// into the unrotated box. Deterministic: the same text, style and box give the same result.
+class LaidOutText {
+public:
+    LaidOutText() = default;
+
+    [[nodiscard]] const std::string& text() const { return text_; }
+    [[nodiscard]] size_t lineCount() const { return lineCount_; }
+    [[nodiscard]] const TextLine& line(size_t index) const { return lines()[index]; }
+    [[nodiscard]] size_t runCount() const { return runCount_; }
+    [[nodiscard]] GlyphRun run(size_t index) const;
+    [[nodiscard]] std::span<const DecorationLine> decorations() const;
+    // Ruled lines (Underlines): y of each rule across the whole frame width.
+    [[nodiscard]] std::vector<float> underlineRules() const;
+
+    [[nodiscard]] int rotation() const { return rotation_; }
+    [[nodiscard]] double frameWidth() const { return frameWidth_; }
+    [[nodiscard]] double frameHeight() const { return frameHeight_; }
+    // Height of the lines from the first line's top to the last line's bottom, gaps excluded.
+    [[nodiscard]] double contentHeight() const { return contentHeight_; }
+    // Width of the widest line.
+    [[nodiscard]] double contentWidth() const { return contentWidth_; }
+    // The box height that shows every line uncut, gaps included (for stretching). For 90 and
+    // 270 degrees the lines run along the box's height: the widest line plus the gaps.
+    [[nodiscard]] double neededHeight() const;
+
+    struct Point {
+        double x = 0, y = 0;
+    };
+    [[nodiscard]] Point boxPoint(double frameX, double frameY) const;
+
+    // Lines [first, first + count) as a text of their own, moved up so that the first one
+    // starts where the first line of a top-aligned text starts (for a band split over pages).
+    [[nodiscard]] LaidOutText sliceLines(size_t first, size_t count) const;
+
+    // Bytes this value holds on the heap, for the prepared pages' accounting.
+    [[nodiscard]] size_t heapBytes() const;
+
+private:
+    friend class LaidOutTextBuilder;
+    struct RunRecord;
+
+    [[nodiscard]] const TextLine* lines() const;
+
+    std::string text_;
+    std::vector<std::byte> block_; // lines, runs, decorations and glyph arrays, packed
+    uint32_t lineCount_ = 0, runCount_ = 0, glyphCount_ = 0, decorationCount_ = 0;
+    bool hasYOffsets_ = false;
+    int16_t rotation_ = 0;
+    float frameWidth_ = 0, frameHeight_ = 0;
+    float contentHeight_ = 0, contentWidth_ = 0;
+    float gapX_ = 0, gapY_ = 0;
+    float ruleTop_ = 0, rulePitch_ = 0; // first rule and rule distance (Underlines); pitch 0: none
+};
+
+// Whether the layouter keeps the shaping and measuring caches (off only for measurements).
+enum class Caching { Enabled, Disabled };
+
+// Lays out text objects. Holds the shaping caches; one per FontLibrary user, not thread-safe.
+class TextLayouter {
+public:
+    explicit TextLayouter(FontLibrary& fonts, Caching caching = Caching::Enabled);
+    ~TextLayouter();
+    TextLayouter(const TextLayouter&) = delete;
+    TextLayouter& operator=(const TextLayouter&) = delete;
+
+    // Lays out UTF-8 text (CR LF, LF and CR are hard breaks; invalid bytes read as U+FFFD) in a
+    // box of width x height, gaps applied inside the box, alignment applied. Never throws.
+    LaidOutText layout(std::string_view utf8, const TextStyle& style, double boxWidth, double boxHeight);
+
+    // The box height that shows every line of a laid-out text uncut, gaps included.
+    [[nodiscard]] double neededHeight(const LaidOutText& laidOut) const { return laidOut.neededHeight(); }
+
+    // Advance width of a single line (hard breaks read as blanks), no wrapping, no char spacing.
+    double measureWidth(std::string_view utf8, FaceId face, double emSize);
+
+    // Height of one line of a face at a size: the Windows ascent + descent, scaled.
+    [[nodiscard]] double lineHeight(FaceId face, double emSize) const;
+
+    [[nodiscard]] FontLibrary& fonts() { return fonts_; }
+
+private:
+    struct Caches;
+    LaidOutText layoutInFrame(std::string_view utf8, const TextStyle& style, int rotation, double frameWidth,
+                              double frameHeight);
+
+    FontLibrary& fonts_;
+    std::unique_ptr<Caches> caches_;
+};
+
+} // namespace velkaro::report::text
