@@ -137,6 +137,57 @@ bool isBelowOne(std::string_view number) {
     return magnitude + exponent < 0;
 }
 
+// RapidJSON stops at any number whose positive exponent is beyond 308, even when the number is a
+// zero ("0e400"), which is 0. Before parsing, such exponents are written as zeros (same length, so
+// every offset stays) outside strings. Only bodies holding "0e" or "0E" are walked.
+void neutraliseZeroExponents(std::string& text, std::size_t start) {
+    if (memmem(text.data(), text.size(), "0e", 2) == nullptr &&
+        memmem(text.data(), text.size(), "0E", 2) == nullptr)
+        return;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::size_t size = text.size();
+    std::size_t pos = start;
+    while (pos < size) {
+        const char c = text[pos];
+        if (c == '"') {
+            // Skip the string: its end is the first quote not escaped by an odd run of backslashes.
+            std::size_t end = pos + 1;
+            for (;;) {
+                const void* quote = std::memchr(text.data() + end, '"', size - end);
+                if (quote == nullptr)
+                    return;
+                end = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+                std::size_t backslashes = 0;
+                while (end - backslashes > pos + 1 && text[end - backslashes - 1] == '\\')
+                    ++backslashes;
+                ++end;
+                if (backslashes % 2 == 0)
+                    break;
+            }
+            pos = end;
+            continue;
+        }
+        if (c != '-' && !isDigit(c)) {
+            ++pos;
+            continue;
+        }
+        std::size_t at = c == '-' ? pos + 1 : pos;
+        bool zero = true;
+        while (at < size && (isDigit(text[at]) || text[at] == '.')) {
+            zero = zero && (text[at] == '0' || text[at] == '.');
+            ++at;
+        }
+        if (zero && at < size && (text[at] == 'e' || text[at] == 'E')) {
+            ++at;
+            if (at < size && text[at] == '+')
+                ++at;
+            for (; at < size && isDigit(text[at]); ++at)
+                text[at] = '0';
+        }
+        pos = std::max(at, pos + 1);
+    }
+}
+
 constexpr std::uint64_t kIntegerMaximum =
     static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
@@ -297,6 +348,7 @@ Value parse(std::string body, CodePage codePage, ParseFailure* failure) {
         throw tooLarge();
 
     const std::size_t start = tree->text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    neutraliseZeroExponents(tree->text, start);
     DocumentBuilder builder(tree);
     rapidjson::InsituStringStream stream(tree->text.data() + start);
     rapidjson::Reader reader;

@@ -57,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"1.000000000000005", "1.00000000000001"},
                     // Zero with any exponent, and numbers too small for a double.
                     TextCase{"0e300", "0"}, TextCase{"-0.0e300", "0"}, TextCase{"0.000e-5", "0"},
-                    TextCase{"1e-400", "0"}, TextCase{"-2e-324", "0"}, TextCase{"0.0000001e-320", "0"}));
+                    TextCase{"1e-400", "0"}, TextCase{"-2e-324", "0"}, TextCase{"0.0000001e-320", "0"},
+                    // A zero with an exponent beyond the double range is still 0, also in a container.
+                    TextCase{"0e400", "0"}, TextCase{"-0.000E+99999", "0"}, TextCase{"0e309", "0"},
+                    TextCase{R"(["0e400", 0e400, {"k": -0E999}])", R"(["0e400",0,{"k":0}])"},
+                    TextCase{R"(["a\\", 0e400, "b\"0e999", 0.0e+400])", R"(["a\\",0,"b\"0e999",0])"}));
 
 INSTANTIATE_TEST_SUITE_P(Literals, TextFormTest,
                          testing::Values(TextCase{"true", "true"}, TextCase{"false", "false"},
