@@ -28,16 +28,18 @@ Url Url::parse(std::string_view text) {
                 url.password = std::string(user.substr(colon + 1));
             authority.remove_prefix(at + 1);
         }
+        // Brackets make an IPv6 literal only when they enclose the whole host: "[::1]" or "[::1]:81".
+        // Elsewhere they are characters of the host, and a ":" inside them does not start the port.
         const size_t open = authority.find('[');
         const size_t close = authority.find(']');
-        if (open != std::string_view::npos && close != std::string_view::npos && close > open) {
-            url.host = std::string(authority.substr(open + 1, close - open - 1));
-            std::string_view after = authority.substr(close + 1);
-            const size_t colon = after.find(':');
-            if (colon != std::string_view::npos)
-                url.port = std::string(after.substr(colon + 1));
+        const bool bracketed =
+            open != std::string_view::npos && close != std::string_view::npos && close > open;
+        if (bracketed && open == 0 && (close + 1 == authority.size() || authority[close + 1] == ':')) {
+            url.host = std::string(authority.substr(1, close - 1));
+            if (close + 1 < authority.size())
+                url.port = std::string(authority.substr(close + 2));
         } else {
-            const size_t colon = authority.find(':');
+            const size_t colon = authority.find(':', bracketed ? close : 0);
             url.host = std::string(authority.substr(0, colon));
             if (colon != std::string_view::npos)
                 url.port = std::string(authority.substr(colon + 1));

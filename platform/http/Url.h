@@ -12,7 +12,9 @@ namespace velkaro::http {
 //  - the scheme is the text before the first "://", the authority the text after it up to the next
 //    "/" (or the end); without "://" there is neither;
 //  - user information up to the last "@" of the authority is split off; the host is what remains up
-//    to the first ":", the port what follows; a host in square brackets (IPv6) loses its brackets;
+//    to the first ":", the port what follows; a host that is wholly in square brackets (IPv6,
+//    "[::1]" or "[::1]:81") loses its brackets, while brackets inside a longer host are kept as
+//    written (a ":" between them is part of the host);
 //  - after the authority, the query runs from the first "?" (included) to the end, or when there is
 //    no "?" from the first "=" (included); it ends before the first "#", which starts the fragment.
 struct Url {
