@@ -1,6 +1,7 @@
 // The fr3check tool as a user runs it: exit status and what it prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -41,9 +42,24 @@ std::string writeFixture(const std::string& name, const std::string& text) {
 TEST(Fr3Check, EveryCorpusTemplateSurvivesAndCompiles) {
     const std::string corpus = VELKARO_CORPUS_DIR;
     ASSERT_FALSE(corpus.empty()) << "set VELKARO_CORPUS_DIR to the folder of real templates";
+    const ToolRun plain = runFr3check("'" + corpus + "'/*.fr3");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    // Some templates name variables and datasets that the application supplies while the report
+    // runs; those are reported as unknown names. Nothing else may fail to compile.
     const ToolRun run = runFr3check("--expressions '" + corpus + "'/*.fr3");
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << run.output;
     EXPECT_NE(run.output.find("22-cactuspv-FacturaTicket.fr3: bien"), std::string::npos) << run.output;
+    size_t lineStart = 0;
+    while (lineStart < run.output.size()) {
+        const size_t lineEnd = std::min(run.output.find('\n', lineStart), run.output.size());
+        const std::string line = run.output.substr(lineStart, lineEnd - lineStart);
+        if (line.starts_with("  ")) {
+            EXPECT_TRUE(line.find("Identificador desconocido") != std::string::npos ||
+                        line.find("Campo desconocido") != std::string::npos)
+                << line;
+        }
+        lineStart = lineEnd + 1;
+    }
 }
 
 TEST(Fr3Check, NamesTheObjectWhoseTextDoesNotCompile) {
@@ -53,6 +69,7 @@ TEST(Fr3Check, NamesTheObjectWhoseTextDoesNotCompile) {
                                          "<TfrxMasterData Name=\"MasterData1\" Height=\"20\">"
                                          "<TfrxMemoView Name=\"MemoTotal\" Text=\"[NoSuchFunction(1) + ]\"/>"
                                          "<TfrxMemoView Name=\"MemoFine\" Text=\"[Page#] de [TotalPages#]\"/>"
+                                         "<TfrxMemoView Name=\"MemoName\" Text=\"[NoSuchVariable]\"/>"
                                          "</TfrxMasterData></TfrxReportPage></TfrxReport>\n");
     const ToolRun plain = runFr3check("'" + file + "'");
     EXPECT_EQ(plain.status, 0) << plain.output; // it loads and round-trips
@@ -60,6 +77,23 @@ TEST(Fr3Check, NamesTheObjectWhoseTextDoesNotCompile) {
     EXPECT_EQ(checked.status, 1) << checked.output;
     EXPECT_NE(checked.output.find("MemoTotal"), std::string::npos) << checked.output;
     EXPECT_EQ(checked.output.find("MemoFine"), std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.find(
+                  "MemoName: la expresión «NoSuchVariable» no es válida: Identificador desconocido"),
+              std::string::npos)
+        << checked.output;
+}
+
+// Nesting deeper than any template: both modes refuse the file with a load error, no crash.
+TEST(Fr3Check, RefusesDeeplyNestedFilesInBothModes) {
+    std::string deep = "<?xml version=\"1.0\"?><TfrxReport>";
+    for (int i = 0; i < 300000; ++i)
+        deep += "<TfrxMemoView>";
+    const std::string file = writeFixture("fr3check-deep.fr3", deep);
+    for (const std::string mode : {"", "--expressions "}) {
+        const ToolRun run = runFr3check(mode + "'" + file + "'");
+        EXPECT_EQ(run.status, 1) << mode << run.output.substr(0, 2000);
+        EXPECT_NE(run.output.find("error al cargar"), std::string::npos) << mode;
+    }
 }
 
 TEST(Fr3Check, ReportsUnreadableAndBrokenFiles) {

@@ -1,108 +1,116 @@
 #include "report/language/TemplateExpressions.h"
 
 #include "base/AsciiCase.h"
-#include "base/CodePage.h"
 #include "base/Error.h"
 #include "report/language/LanguageError.h"
-
-#include <pugixml.hpp>
+#include "report/model/ObjectOptions.h"
+#include "report/model/Report.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace velkaro::report {
 
 namespace {
 
-// Escapes every "&" that does not start a character or entity reference.
-std::string escapeStrayAmpersands(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') {
-            out += text[i];
-            continue;
-        }
-        size_t j = i + 1;
-        if (j < text.size() && text[j] == '#') {
-            ++j;
-            if (j < text.size() && (text[j] == 'x' || text[j] == 'X'))
-                ++j;
-        }
-        const size_t nameStart = j;
-        while (j < text.size() && j - nameStart < 32 &&
-               ((text[j] >= 'a' && text[j] <= 'z') || (text[j] >= 'A' && text[j] <= 'Z') ||
-                (text[j] >= '0' && text[j] <= '9')))
-            ++j;
-        const bool reference = j > nameStart && j < text.size() && text[j] == ';';
-        out += reference ? "&" : "&amp;";
+void addUnique(std::vector<std::string>& names, std::string_view name) {
+    if (name.empty())
+        return;
+    for (const std::string& known : names) {
+        if (equalsIgnoreAsciiCase(known, name))
+            return;
     }
-    return out;
+    names.emplace_back(name);
 }
 
-bool isTextObject(std::string_view element) {
-    return element.find("Memo") != std::string_view::npos;
-}
+void collectComponent(const Component& component, TemplateExpressions& out) {
+    const std::string objectName(component.name());
+    addUnique(out.componentNames, objectName);
+    addUnique(out.datasetNames, component.datasetName());
 
-void collect(const pugi::xml_node& node, const std::string& owner, TemplateExpressions& out) {
-    const std::string elementName = node.name();
-    const std::string name = node.attribute("Name").as_string();
-    const std::string objectName = name.empty() ? owner : name;
-    if (!name.empty())
-        out.componentNames.push_back(name);
-
-    if (isTextObject(elementName)) {
+    const ObjectKind kind = objectKind(component.className());
+    if (kind == ObjectKind::Text || kind == ObjectKind::SystemText) {
+        const TextObjectOptions textOptions = readTextObjectOptions(component);
         TextOptions options;
-        if (const auto delimiters = node.attribute("ExpressionDelimiters"))
-            options.delimiters = ExpressionDelimiters::fromProperty(delimiters.as_string());
-        if (equalsIgnoreAsciiCase(node.attribute("AllowExpressions").as_string("True"), "False"))
-            options.expressions = ExpressionUse::LiteralText;
+        options.delimiters = ExpressionDelimiters::fromProperty(textOptions.expressionDelimiters);
+        // Both spellings when a file carries both (edited by two writers).
         for (const char* attribute : {"Text", "Memo.Text"}) {
-            if (const auto text = node.attribute(attribute);
-                text && options.expressions == ExpressionUse::Evaluate)
-                out.items.push_back({objectName, text.as_string(), ExpressionSource::BracketedText, options});
+            const std::string* text = component.findAttribute(attribute);
+            if (text && textOptions.allowExpressions)
+                out.items.push_back({objectName, *text, ExpressionSource::BracketedText, options});
         }
     }
     for (const char* attribute : {"Condition", "Highlight.Condition", "Expression", "Filter"}) {
-        const auto value = node.attribute(attribute);
-        if (!value || trimControls(value.as_string()).empty())
+        const std::string* value = component.findAttribute(attribute);
+        if (!value || trimControls(*value).empty())
             continue;
-        out.items.push_back({objectName + "." + attribute, value.as_string(),
-                             ExpressionSource::WholeExpression, TextOptions{}});
+        out.items.push_back(
+            {objectName + "." + attribute, *value, ExpressionSource::WholeExpression, TextOptions{}});
     }
-    if (elementName == "Variables") {
-        for (const pugi::xml_node& item : node.children("item")) {
-            const std::string variable = item.attribute("Name").as_string();
-            if (!variable.empty() && variable.front() != ' ')
-                out.variableNames.push_back(variable);
-        }
-    }
-    for (const pugi::xml_node& child : node.children())
-        collect(child, objectName, out);
 }
 
-// Accepts what a running report would provide: any dataset field, any variable, bands by name.
+// The identifiers of a script's text, upper-cased: every name it declares is among them.
+std::unordered_set<std::string> scriptWords(std::string_view script) {
+    std::unordered_set<std::string> words;
+    auto isStart = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    auto isPart = [&](char c) { return isStart(c) || (c >= '0' && c <= '9'); };
+    for (size_t i = 0; i < script.size();) {
+        if (!isStart(script[i])) {
+            // Skip the rest of a number or a non-ASCII word so that "x1y" never yields "y".
+            const bool word = isPart(script[i]) || static_cast<unsigned char>(script[i]) >= 0x80;
+            ++i;
+            while (word && i < script.size() &&
+                   (isPart(script[i]) || static_cast<unsigned char>(script[i]) >= 0x80))
+                ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < script.size() && isPart(script[i]))
+            ++i;
+        words.insert(toAsciiUpper(script.substr(start, i - start)));
+    }
+    return words;
+}
+
+bool contains(const std::vector<std::string>& names, std::string_view name) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& known) { return equalsIgnoreAsciiCase(known, name); });
+}
+
+// Binds what a running report of the template would: nothing else passes.
 class CheckingHost final : public ExpressionHost {
 public:
-    explicit CheckingHost(const TemplateExpressions& expressions) : expressions_(expressions) {}
+    explicit CheckingHost(const TemplateExpressions& expressions)
+        : expressions_(expressions), scriptWords_(scriptWords(expressions.scriptText)) {}
 
-    std::optional<FieldHandle> bindField(std::string_view, std::string_view) override {
-        return FieldHandle{};
-    }
-    std::optional<NameHandle> bindName(std::string_view name) override {
-        for (const std::string& variable : expressions_.variableNames) {
-            if (equalsIgnoreAsciiCase(variable, name))
-                return NameHandle{};
-        }
+    std::optional<FieldHandle> bindField(std::string_view dataset, std::string_view) override {
+        if (contains(expressions_.datasetNames, dataset))
+            return FieldHandle{};
         return std::nullopt;
     }
-    std::optional<NameHandle> bindUndeclaredName(std::string_view) override { return NameHandle{}; }
+    std::optional<NameHandle> bindName(std::string_view name) override {
+        if (contains(expressions_.variableNames, name))
+            return NameHandle{};
+        // An object, or one of its properties ("Memo1.Text", "Page1.Visible"); the report and
+        // its engine are objects too.
+        const std::string_view owner = name.substr(0, name.find('.'));
+        if (contains(expressions_.componentNames, owner) || equalsIgnoreAsciiCase(owner, "Report") ||
+            equalsIgnoreAsciiCase(owner, "Engine"))
+            return NameHandle{};
+        if (owner.size() < name.size() && contains(expressions_.datasetNames, owner))
+            return NameHandle{}; // ds.Field without quotes
+        return std::nullopt;
+    }
+    std::optional<NameHandle> bindUndeclaredName(std::string_view name) override {
+        // A name the script declares (a global variable, a function) and sets while the report runs.
+        const std::string_view first = name.substr(0, name.find('.'));
+        if (scriptWords_.count(toAsciiUpper(first)))
+            return NameHandle{};
+        return std::nullopt;
+    }
     std::optional<AggregateHandle> bindAggregate(const AggregateDefinition& definition) override {
-        if (definition.bandName.empty())
+        if (definition.bandName.empty() || contains(expressions_.componentNames, definition.bandName))
             return AggregateHandle{};
-        for (const std::string& component : expressions_.componentNames) {
-            if (equalsIgnoreAsciiCase(component, definition.bandName))
-                return AggregateHandle{};
-        }
         return std::nullopt;
     }
     Variant fieldValue(FieldHandle) override { return Variant(); }
@@ -110,26 +118,36 @@ public:
 
 private:
     const TemplateExpressions& expressions_;
+    std::unordered_set<std::string> scriptWords_;
 };
 
 } // namespace
 
-TemplateExpressions collectTemplateExpressions(std::string_view fr3Bytes) {
-    std::string text = decodeMixedText(fr3Bytes, userCodePage());
-    pugi::xml_document document;
-    pugi::xml_parse_result result =
-        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!result) {
-        text = escapeStrayAmpersands(text);
-        result = document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    }
-    if (!result)
-        throw velkaro::Error(std::string("La plantilla no es un documento XML válido: ") +
-                             result.description() + " (posición " + std::to_string(result.offset) + ")");
+TemplateExpressions collectTemplateExpressions(const Report& report) {
     TemplateExpressions expressions;
-    for (const pugi::xml_node& child : document.children())
-        collect(child, std::string(), expressions);
+    walkTree(report.root(), [&](const Component& component, size_t) {
+        collectComponent(component, expressions);
+        return true;
+    });
+    for (const Variable& variable : report.variables()) {
+        if (!VariableList::isCategoryMarker(variable))
+            addUnique(expressions.variableNames, variable.name);
+    }
+    for (const DatasetEntry& entry : report.usedDatasets())
+        addUnique(expressions.datasetNames, entry.userName());
+    expressions.scriptText = std::string(report.scriptText());
     return expressions;
+}
+
+TemplateExpressions collectTemplateExpressions(std::string_view fr3Bytes) {
+    Report report;
+    if (!report.load(fr3Bytes)) {
+        std::string problems;
+        for (const LoadError& error : report.loadErrors())
+            problems += (problems.empty() ? "" : "; ") + error.describe();
+        throw velkaro::Error("La plantilla no se puede leer: " + problems);
+    }
+    return collectTemplateExpressions(report);
 }
 
 std::vector<ReportDiagnostic> checkExpressions(const TemplateExpressions& expressions,

@@ -10,6 +10,8 @@
 
 namespace velkaro::report {
 
+class Report;
+
 // Whether an item is a text with bracketed expressions or one whole expression (a condition).
 enum class ExpressionSource { BracketedText, WholeExpression };
 
@@ -24,18 +26,24 @@ struct ExpressionItem {
 // The expressions of a template plus the names they may refer to.
 struct TemplateExpressions {
     std::vector<ExpressionItem> items;
-    std::vector<std::string> componentNames; // every Name="..." (bands for SUM/COUNT)
-    std::vector<std::string> variableNames;  // <Variables> items, markers excluded
+    std::vector<std::string> componentNames; // every Name="..." (objects, bands for SUM/COUNT)
+    std::vector<std::string> variableNames;  // the report's variables, category markers excluded
+    std::vector<std::string> datasetNames;   // user names: the Datasets list and DataSetName properties
+    std::string scriptText;                  // names it declares may be used in texts
 };
 
-// Reads an fr3 template as found in files: UTF-8 with runs in the user's Windows code page, and
-// stray "&" escaped when the XML reader refuses them. Collects the Text / Memo.Text of text
-// objects (not those with AllowExpressions="False"), every Condition, Highlight.Condition,
-// Expression and Filter. Throws velkaro::Error when the bytes are not XML.
+// Collects from a loaded report: the text of text objects (not those with
+// AllowExpressions="False"), every Condition, Highlight.Condition, Expression and Filter, the
+// names of components, variables (those kept in older binary property data too) and datasets.
+[[nodiscard]] TemplateExpressions collectTemplateExpressions(const Report& report);
+// Loads the bytes into a report first (UTF-8 mixed with the user's code page, as templates come).
+// Throws velkaro::Error with the load's problems when the template cannot be read.
 [[nodiscard]] TemplateExpressions collectTemplateExpressions(std::string_view fr3Bytes);
 
-// Compiles every item against the registry, with fields, variables and bands accepted as a report
-// would provide them, and returns what does not compile (object name, expression, message).
+// Compiles every item against the registry with the names a running report of this template could
+// provide: its variables, its components and their properties ("Memo1.Text"), any field of a
+// dataset it names, system variables, and, when it has a script, the names the script uses. Any
+// other name is reported, as is every text that does not compile (object name, expression, message).
 [[nodiscard]] std::vector<ReportDiagnostic> checkExpressions(const TemplateExpressions& expressions,
                                                              const FunctionRegistry& functions);
 
