@@ -1,0 +1,340 @@
+#include "report/pdf/PageContent.h"
+
+#include "base/Error.h"
+#include "report/pdf/FontFace.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkaro::report::pdf {
+
+namespace {
+constexpr double kPointsPerUnit = 0.75; // 72 points per inch, 96 units per inch
+constexpr double kItalicSkew = 0.21;    // about 12 degrees
+constexpr double kBoldStroke = 0.03;    // of the em size
+// Differences below this (1/1000 em) between laid-out and natural glyph positions are left out.
+constexpr double kAdjustmentThreshold = 0.5;
+constexpr double kCircleControl = 0.5522847498;
+
+void appendColour(std::string& out, Rgb colour, const char* operatorName) {
+    appendNumber(out, colour.red, 3);
+    out.push_back(' ');
+    appendNumber(out, colour.green, 3);
+    out.push_back(' ');
+    appendNumber(out, colour.blue, 3);
+    out.push_back(' ');
+    out.append(operatorName);
+    out.push_back('\n');
+}
+} // namespace
+
+PageContent::PageContent(double width, double height) : width_(width), height_(height) {
+    begin();
+}
+
+void PageContent::begin() {
+    page_ = FinishedPage{};
+    page_.width = width_;
+    page_.height = height_;
+    states_.assign(1, State{});
+    content_.clear();
+    content_.reserve(16384);
+    // From here on: 1/96 inch, origin top-left, y down.
+    content_.append("0.75 0 0 -0.75 0 ");
+    appendNumber(content_, height_ * kPointsPerUnit, 3);
+    content_.append(" cm\n");
+}
+
+void PageContent::save() {
+    content_.append("q\n");
+    states_.push_back(states_.back());
+}
+
+void PageContent::restore() {
+    if (states_.size() <= 1)
+        return;
+    content_.append("Q\n");
+    states_.pop_back();
+}
+
+void PageContent::transform(double a, double b, double c, double d, double e, double f) {
+    for (const double value : {a, b, c, d})
+        appendNumber(content_, value, 5), content_.push_back(' ');
+    appendNumber(content_, e);
+    content_.push_back(' ');
+    appendNumber(content_, f);
+    content_.append(" cm\n");
+}
+
+void PageContent::rotate(double degrees, double x, double y) {
+    // y points down here, so a counter-clockwise turn on paper is a negative angle.
+    const double radians = -degrees * 3.14159265358979323846 / 180.0;
+    const double cosine = std::cos(radians), sine = std::sin(radians);
+    transform(cosine, sine, -sine, cosine, x - cosine * x + sine * y, y - sine * x - cosine * y);
+}
+
+void PageContent::point(double x, double y) {
+    appendNumber(content_, x);
+    content_.push_back(' ');
+    appendNumber(content_, y);
+}
+
+void PageContent::clipRectangle(double x, double y, double width, double height) {
+    rectangle(x, y, width, height);
+    clip();
+}
+
+void PageContent::moveTo(double x, double y) {
+    point(x, y);
+    content_.append(" m\n");
+}
+
+void PageContent::lineTo(double x, double y) {
+    point(x, y);
+    content_.append(" l\n");
+}
+
+void PageContent::curveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+    point(x1, y1);
+    content_.push_back(' ');
+    point(x2, y2);
+    content_.push_back(' ');
+    point(x3, y3);
+    content_.append(" c\n");
+}
+
+void PageContent::closePath() {
+    content_.append("h\n");
+}
+
+void PageContent::rectangle(double x, double y, double width, double height) {
+    point(x, y);
+    content_.push_back(' ');
+    point(width, height);
+    content_.append(" re\n");
+}
+
+void PageContent::ellipse(double x, double y, double width, double height) {
+    const double rx = width / 2, ry = height / 2, cx = x + rx, cy = y + ry;
+    const double kx = rx * kCircleControl, ky = ry * kCircleControl;
+    moveTo(cx + rx, cy);
+    curveTo(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
+    curveTo(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
+    curveTo(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
+    curveTo(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
+    closePath();
+}
+
+void PageContent::setFillColour(Rgb colour) {
+    State& state = states_.back();
+    if (state.fillColour == colour)
+        return;
+    state.fillColour = colour;
+    appendColour(content_, colour, "rg");
+}
+
+void PageContent::setStrokeColour(Rgb colour) {
+    State& state = states_.back();
+    if (state.strokeColour == colour)
+        return;
+    state.strokeColour = colour;
+    appendColour(content_, colour, "RG");
+}
+
+void PageContent::setPen(const Pen& pen) {
+    setStrokeColour(pen.colour);
+    State& state = states_.back();
+    if (state.lineWidth != pen.width) {
+        state.lineWidth = pen.width;
+        appendNumber(content_, pen.width);
+        content_.append(" w\n");
+    }
+    if (!pen.dash.empty() || state.dashed) {
+        content_.push_back('[');
+        for (size_t i = 0; i < pen.dash.size(); ++i) {
+            if (i)
+                content_.push_back(' ');
+            appendNumber(content_, pen.dash[i]);
+        }
+        content_.append("]0 d\n");
+        state.dashed = !pen.dash.empty();
+    }
+    if (state.cap != int(pen.cap)) {
+        state.cap = int(pen.cap);
+        appendInteger(content_, state.cap);
+        content_.append(" J\n");
+    }
+}
+
+void PageContent::fill(Rgb colour) {
+    setFillColour(colour);
+    content_.append("f\n");
+}
+
+void PageContent::stroke(const Pen& pen) {
+    setPen(pen);
+    content_.append("S\n");
+}
+
+void PageContent::fillAndStroke(Rgb colour, const Pen& pen) {
+    setFillColour(colour);
+    setPen(pen);
+    content_.append("B\n");
+}
+
+void PageContent::clip() {
+    content_.append("W n\n");
+}
+
+void PageContent::fillRectangle(double x, double y, double width, double height, Rgb colour) {
+    rectangle(x, y, width, height);
+    fill(colour);
+}
+
+void PageContent::line(double x1, double y1, double x2, double y2, const Pen& pen) {
+    moveTo(x1, y1);
+    lineTo(x2, y2);
+    stroke(pen);
+}
+
+void PageContent::shade(const PageShading& shading) {
+    content_.append("/Sh");
+    appendInteger(content_, int64_t(page_.shadings.size()));
+    content_.append(" sh\n");
+    page_.shadings.push_back(shading);
+}
+
+size_t PageContent::fontResource(const FontFace* face) {
+    for (size_t i = 0; i < page_.fonts.size(); ++i)
+        if (page_.fonts[i].face == face)
+            return i;
+    PageFontUse use;
+    use.face = face;
+    use.used.assign((face->glyphCount() + 63) / 64, 0);
+    use.mapped.assign(use.used.size(), 0);
+    page_.fonts.push_back(std::move(use));
+    return page_.fonts.size() - 1;
+}
+
+void PageContent::recordCharacters(PageFontUse& use, const GlyphRun& run) {
+    std::vector<uint32_t> offsets; // sorted cluster starts, built only when a glyph is new
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+        const uint16_t glyph = run.glyphs[i];
+        if (glyph >= use.face->glyphCount())
+            continue;
+        use.used[glyph >> 6] |= uint64_t(1) << (glyph & 63);
+        // Glyph 0 stands for characters the face lacks: it must not extract as any of them.
+        if (glyph == 0 || (use.mapped[glyph >> 6] >> (glyph & 63)) & 1)
+            continue;
+        const uint32_t start = i < run.clusters.size() ? run.clusters[i] : uint32_t(run.textEnd);
+        // Only the first glyph of a cluster carries its characters.
+        if (i > 0 && i - 1 < run.clusters.size() && run.clusters[i - 1] == start)
+            continue;
+        if (offsets.empty()) {
+            offsets.assign(run.clusters.begin(), run.clusters.end());
+            std::sort(offsets.begin(), offsets.end());
+            offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+        }
+        const auto next = std::upper_bound(offsets.begin(), offsets.end(), start);
+        size_t end = next == offsets.end() ? run.textEnd : *next;
+        end = std::min(end, run.text.size());
+        if (start >= end)
+            continue;
+        use.mapped[glyph >> 6] |= uint64_t(1) << (glyph & 63);
+        use.characters.emplace_back(glyph, std::string(run.text.substr(start, end - start)));
+    }
+}
+
+void PageContent::drawGlyphs(const GlyphRun& run) {
+    if (!run.face || run.glyphs.empty() || run.emSize <= 0)
+        return;
+    const size_t count = std::min(run.glyphs.size(), run.xs.size());
+    const size_t font = fontResource(run.face);
+    recordCharacters(page_.fonts[font], run);
+
+    State& state = states_.back();
+    content_.append("BT\n/F");
+    appendInteger(content_, int64_t(font));
+    content_.push_back(' ');
+    appendNumber(content_, run.emSize, 3);
+    content_.append(" Tf\n");
+    const int render = run.syntheticBold ? 2 : 0;
+    if (render != state.textRender) {
+        appendInteger(content_, render);
+        content_.append(" Tr\n");
+        state.textRender = render;
+    }
+    if (run.syntheticBold) {
+        Pen pen;
+        pen.colour = run.colour;
+        pen.width = run.emSize * kBoldStroke;
+        setPen(pen);
+    }
+    setFillColour(run.colour);
+    content_.append("1 0 ");
+    appendNumber(content_, run.syntheticItalic ? kItalicSkew : 0, 3);
+    content_.append(" -1 ");
+    point(run.originX + run.xs[0], run.baselineY);
+    content_.append(" Tm\n[(");
+    const double toThousandths = 1000.0 / run.emSize;
+    const double start = run.xs[0];
+    double pen = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double wanted = (run.xs[i] - start) * toThousandths;
+        const double difference = wanted - pen;
+        if (std::fabs(difference) > kAdjustmentThreshold) {
+            content_.push_back(')');
+            appendNumber(content_, -difference, 1);
+            content_.push_back('(');
+            pen = wanted;
+        }
+        const uint16_t glyph = run.glyphs[i];
+        appendGlyphByte(content_, static_cast<unsigned char>(glyph >> 8));
+        appendGlyphByte(content_, static_cast<unsigned char>(glyph & 0xFF));
+        pen += run.face->width(glyph);
+    }
+    content_.append(")]TJ\nET\n");
+}
+
+void PageContent::drawPicture(const PictureSource& picture, double x, double y, double width, double height) {
+    size_t index = 0;
+    while (index < page_.pictures.size() &&
+           !(page_.pictures[index].bytes.data() == picture.bytes.data() &&
+             page_.pictures[index].bytes.size() == picture.bytes.size() &&
+             page_.pictures[index].transparentColor == picture.transparentColor))
+        ++index;
+    if (index == page_.pictures.size())
+        page_.pictures.push_back(picture);
+    content_.append("q\n");
+    appendNumber(content_, width);
+    content_.append(" 0 0 ");
+    appendNumber(content_, -height);
+    content_.push_back(' ');
+    point(x, y + height);
+    content_.append(" cm\n/Im");
+    appendInteger(content_, int64_t(index));
+    content_.append(" Do\nQ\n");
+}
+
+FinishedPage PageContent::finish(Compression compression) {
+    while (states_.size() > 1)
+        restore();
+    FinishedPage page = std::move(page_);
+    if (compression == Compression::Fast) {
+        uLongf length = compressBound(uLong(content_.size()));
+        page.content.resize(length);
+        if (compress2(reinterpret_cast<Bytef*>(page.content.data()), &length,
+                      reinterpret_cast<const Bytef*>(content_.data()), uLong(content_.size()), 1) != Z_OK)
+            throw Error("PDF: no se puede comprimir el contenido de una página");
+        page.content.resize(length);
+        page.deflated = true;
+    } else {
+        page.content = std::move(content_);
+    }
+    begin();
+    return page;
+}
+
+} // namespace velkaro::report::pdf
