@@ -89,6 +89,13 @@ double LaidOutText::neededHeight() const {
     return double(contentHeight_) + 2.0 * gapY_;
 }
 
+size_t LaidOutText::fittingLineCount(double frameHeight) const {
+    size_t count = 0;
+    while (count < lineCount_ && line(count).baseline + line(count).descent <= frameHeight + 1e-3)
+        ++count;
+    return count;
+}
+
 LaidOutText::Point LaidOutText::boxPoint(double frameX, double frameY) const {
     switch (rotation_) {
     case 90:

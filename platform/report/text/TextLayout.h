@@ -90,6 +90,9 @@ public:
     // The box height that shows every line uncut, gaps included (for stretching). For 90 and
     // 270 degrees the lines run along the box's height: the widest line plus the gaps.
     [[nodiscard]] double neededHeight() const;
+    // How many lines, from the first, show in a frame of that height: a line shows when its
+    // cell (ascent + descent) ends inside the frame; its descent may reach into the bottom gap.
+    [[nodiscard]] size_t fittingLineCount(double frameHeight) const;
 
     struct Point {
         double x = 0, y = 0;
@@ -132,7 +135,9 @@ public:
     TextLayouter& operator=(const TextLayouter&) = delete;
 
     // Lays out UTF-8 text (CR LF, LF and CR are hard breaks; invalid bytes read as U+FFFD) in a
-    // box of width x height, gaps applied inside the box, alignment applied. Never throws.
+    // box of width x height, gaps applied inside the box, alignment applied. Words wrap when a
+    // line would pass the box's width less the left gap (text may use the right gap, as it did
+    // where the templates were made); alignment uses the width between both gaps. Never throws.
     LaidOutText layout(std::string_view utf8, const TextStyle& style, double boxWidth, double boxHeight);
 
     // The box height that shows every line of a laid-out text uncut, gaps included.

@@ -117,7 +117,10 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
         ShapedParagraph& shaped = caches.shaped;
         caches.shaper.shape(caches.paragraph, style.face, style.emSize, style.rightToLeft, shaped);
         caches.lines.clear();
-        breakParagraph(caches.paragraph, shaped, available, style.wordWrap, style.charSpacing, caches.lines);
+        // Words wrap at the right gap's far side: the templates' authors saw widths measured with
+        // hinted pixel advances, mostly narrower than the outlines', and fit labels into the gap.
+        breakParagraph(caches.paragraph, shaped, available + style.gapX, style.wordWrap, style.charSpacing,
+                       caches.lines);
         for (size_t index = 0; index < caches.lines.size(); ++index) {
             if (!builder.lines.empty())
                 top += style.lineSpacing + (index == 0 ? style.paragraphGap : 0.0);
