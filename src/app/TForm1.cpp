@@ -1,12 +1,14 @@
 #include "app/TForm1.h"
 
 #include "app/LocaleFormats.h"
+#include "app/StoredReport.h"
 #include "base/FormatSettings.h"
+#include "http/QtEventProcessing.h"
 #include "job/SystemPrinterList.h"
+#include "report/model/BlankTemplate.h"
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 
@@ -25,16 +27,14 @@ TForm1::Environment TForm1::systemEnvironment(std::string commandUrl) {
         return screen != nullptr ? screen->size() : QSize(0, 0);
     };
     environment.printers = std::make_shared<SystemPrinterList>();
-    environment.showMessage = [](const QString& caption, const QString& text) {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
-        box.exec();
-    };
+    environment.messageBoxes = systemMessageBoxes();
     return environment;
 }
 
 TForm1::TForm1(Environment environment)
     : QWidget(nullptr, Qt::FramelessWindowHint), tmrShow(new QTimer(this)), Timer1(new QTimer(this)),
-      Timer2(new QTimer(this)), environment_(std::move(environment)) {
+      Timer2(new QTimer(this)), Memo1(velkaro::report::kBlankTemplate), environment_(std::move(environment)),
+      reportMessages_(environment_.messageBoxes, [this] { return applicationTitle_; }) {
     setAttribute(Qt::WA_TranslucentBackground); // the fuchsia of the form is see-through
     setWindowOpacity(127.0 / 255.0);
     Image1.load(QStringLiteral(":/velkaro/splash.png"));
@@ -46,6 +46,12 @@ TForm1::TForm1(Environment environment)
     connect(tmrShow, &QTimer::timeout, this, &TForm1::tmrShowTimer);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+
+    frxReport1.load(kStoredReport);
+    frxReport1.setMessageSink(&reportMessages_);
+    IdHTTP1.setConnectTimeout(std::chrono::milliseconds(120000));
+    IdHTTP1.setIdleHook(velkaro::http::qtEventProcessing());
+    IdHTTP1.setTlsTransport(nullptr);
 
     setApplicationTitle(QStringLiteral("Velkaro"));
     FormCreate();
@@ -73,8 +79,13 @@ void TForm1::setApplicationTitle(const QString& title) {
 }
 
 void TForm1::ShowPlainMessage(const QString& text) {
-    if (environment_.showMessage)
-        environment_.showMessage(applicationTitle_, text);
+    if (environment_.messageBoxes)
+        environment_.messageBoxes(MessageIcon::None, applicationTitle_, text);
+}
+
+void TForm1::ShowApplicationError(const QString& text) {
+    if (environment_.messageBoxes)
+        environment_.messageBoxes(MessageIcon::Error, applicationTitle_, text);
 }
 
 void TForm1::tmrShowTimer() {
@@ -84,7 +95,17 @@ void TForm1::tmrShowTimer() {
         return;
     }
     tmrShow->stop();
-    RunReportJob();
+    // Nothing may leave a slot: what the job does not handle goes to the standard error report,
+    // and the program still ends rather than stay behind as a splash nobody can close.
+    try {
+        RunReportJob();
+    } catch (const std::exception& failure) {
+        ShowApplicationError(QString::fromUtf8(failure.what()));
+        Timer1->start();
+    } catch (...) {
+        ShowApplicationError(QStringLiteral("Error desconocido"));
+        Timer1->start();
+    }
 }
 
 void TForm1::Timer1Timer() {

@@ -6,6 +6,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/MessageBoxes.h"
+#include "http/HttpClient.h"
+#include "http/TlsTransport.h"
+#include "report/model/Dataset.h"
 #include "report/model/DatasetList.h"
 #include "report/model/Report.h"
 
@@ -27,7 +31,7 @@ public:
         std::string commandUrl;            // the program's first argument, or empty
         std::function<QSize()> screenSize; // full size of the primary screen, in pixels
         std::shared_ptr<const PrinterList> printers;
-        std::function<void(const QString& caption, const QString& text)> showMessage; // modal, OK only
+        MessageBoxes messageBoxes;
     };
 
     // The platform's defaults: Qt's primary screen, the system's printers, QMessageBox.
@@ -45,7 +49,20 @@ public:
     // Every dataset component of the program; the report looks here only while its dataset
     // lookup is application-wide (the job switches that off).
     velkaro::report::ApplicationDatasets applicationDatasets;
+
+    // The components, in the order they are created. Memo1 is the hidden memo holding the
+    // built-in template, used when the server sends an empty body.
+    std::string Memo1;
+    // Holds its stored content until the job's template load replaces it.
     velkaro::report::Report frxReport1{&applicationDatasets};
+    // The program's only HTTP client: connects time out after 120 s; while it waits the form's
+    // events are handled (timers, painting); no TLS transport attached at start.
+    velkaro::http::HttpClient IdHTTP1;
+    // The secure transport for https pictures: TLS 1.0 and up, certificates not checked.
+    velkaro::http::TlsTransport IdSSLIOHandlerSocketOpenSSL1{velkaro::http::TlsVersion::Tls1_0,
+                                                             velkaro::http::CertificateCheck::None};
+    // In the application-wide dataset list by presence; no report of a job reaches it.
+    velkaro::report::UserDataset frxUserDataSet1{"frxUserDataSet1", &applicationDatasets};
 
     // The application title: the taskbar text (the window's title) and the message boxes' caption.
     [[nodiscard]] const QString& applicationTitle() const { return applicationTitle_; }
@@ -53,6 +70,8 @@ public:
 
     // Plain message box, captioned with the application title.
     void ShowPlainMessage(const QString& text);
+    // The application's standard error report: the failure's text in a box with the error icon.
+    void ShowApplicationError(const QString& text);
 
     [[nodiscard]] bool jobStarted() const { return jobStarted_; }
 
@@ -66,9 +85,11 @@ protected:
 
 private:
     void FormCreate();
+    // The one report job of the run; returns when it is over.
     void RunReportJob();
 
     Environment environment_;
+    MessageBoxSink reportMessages_;
     QPixmap Image1;
     QString applicationTitle_;
     bool jobStarted_ = false;

@@ -1,3 +1,4 @@
+#include "app/ModalAnswers.h"
 #include "app/PlatformChoice.h"
 #include "app/TForm1.h"
 
@@ -5,6 +6,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <memory>
 
 int main(int argc, char** argv) {
     if (const QByteArray platform = PreferredPlatform(QProcessEnvironment::systemEnvironment());
@@ -17,6 +20,12 @@ int main(int argc, char** argv) {
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
+
+    // End-to-end tests answer the modal windows through this one seam.
+    std::unique_ptr<ModalAnswers> modalAnswers;
+    if (const QByteArray answer = qgetenv("VELKARO_ANSWER_MODALS"); answer == "accept" || answer == "reject")
+        modalAnswers = std::make_unique<ModalAnswers>(
+            answer == "accept" ? ModalAnswers::Answer::Accept : ModalAnswers::Answer::Reject, stderr);
 
     const std::string commandUrl = argc > 1 ? std::string(argv[1]) : std::string();
     TForm1 form(TForm1::systemEnvironment(commandUrl));

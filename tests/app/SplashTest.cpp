@@ -23,7 +23,9 @@ TForm1::Environment testEnvironment(std::string commandUrl, QSize screen, std::v
     environment.commandUrl = std::move(commandUrl);
     environment.screenSize = [screen] { return screen; };
     environment.printers = std::make_shared<NoPrinters>();
-    environment.showMessage = [messages](const QString&, const QString& text) { messages->push_back(text); };
+    environment.messageBoxes = [messages](MessageIcon, const QString&, const QString& text) {
+        messages->push_back(text);
+    };
     return environment;
 }
 

@@ -1,0 +1,131 @@
+// The built program, run as the web page runs it (one argument), against a loopback server.
+// Modal windows are answered through the program's one seam for that (VELKARO_ANSWER_MODALS),
+// which also writes each of them to standard error.
+#include "LoopbackHttpServer.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using velkaro::testing::LoopbackHttpServer;
+using velkaro::testing::Reply;
+
+namespace {
+
+struct ModalWindow {
+    std::string className;
+    std::string caption;
+    std::string text;
+};
+
+struct ProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    std::vector<ModalWindow> modals;
+    std::string otherOutput;
+};
+
+ProgramRun runProgram(const QStringList& arguments, const char* answer = "accept") {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VELKARO_ANSWER_MODALS"), QString::fromLatin1(answer));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VELKARO_BINARY_DIR "/velkaro"), arguments);
+    ProgramRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    run.finished = process.waitForFinished(30000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() == 4 && parts[0] == QLatin1String("modal"))
+            run.modals.push_back({parts[1].toStdString(), parts[2].toStdString(), parts[3].toStdString()});
+        else if (!line.isEmpty())
+            run.otherOutput += line.toStdString() + "\n";
+    }
+    return run;
+}
+
+std::string commandUrl(const LoopbackHttpServer& server, const std::string& pathAndQuery) {
+    return "qlx3://127.0.0.1:" + std::to_string(server.port()) + pathAndQuery;
+}
+
+} // namespace
+
+TEST(Program, NoArgumentOrBlanksEndsWithoutRequestOrMessage) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("  \t ")}}) {
+        const ProgramRun run = runProgram(arguments);
+        ASSERT_TRUE(run.finished) << arguments.join(',').toStdString();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.modals.empty());
+    }
+}
+
+TEST(Program, RequestsTheTemplateWithTheWholeQuery) {
+    LoopbackHttpServer server;
+    server.on("/erp/app/fr3.php", Reply::ok(""));
+    const std::string query = "?p=12&f=factura&show=1&printer=Almacen%202&zona=Cádiz";
+    const ProgramRun run =
+        runProgram({QString::fromStdString(commandUrl(server, "/erp/app/fr3.php" + query))});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    // Blanks and bytes above 127 go out percent-encoded; nothing else of the query changes.
+    EXPECT_EQ(requests[0].requestLine,
+              "GET /erp/app/fr3.php?p=12&f=factura&show=1&printer=Almacen%202&zona=C%C3%A1diz HTTP/1.1");
+    EXPECT_EQ(requests[0].header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_EQ(requests[0].header("Accept"), "text/html, */*");
+}
+
+TEST(Program, FailedTemplateDownloadShowsTheReasonCaptionedWithTheJobTitle) {
+    LoopbackHttpServer server;
+    server.on("/app/fr3.php", Reply::status(404, "No Encontrado"));
+    const struct {
+        std::string name;
+        std::string url;
+        std::string text;
+    } cases[] = {
+        {"404", commandUrl(server, "/app/fr3.php?f=factura&show=1"), "HTTP/1.1 404 No Encontrado"},
+        // The scheme in capitals stays as it is, and the client refuses it.
+        {"capital scheme",
+         "QLX3://127.0.0.1:" + std::to_string(server.port()) + "/app/fr3.php?f=factura&show=1", ""},
+    };
+    for (const auto& c : cases) {
+        const size_t requestsBefore = server.requests().size();
+        const ProgramRun run = runProgram({QString::fromStdString(c.url)});
+        ASSERT_TRUE(run.finished) << c.name;
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        ASSERT_EQ(run.modals.size(), 1u) << c.name << "\n" << run.otherOutput;
+        EXPECT_EQ(run.modals[0].className, "QMessageBox") << c.name;
+        EXPECT_EQ(run.modals[0].caption, "factura") << c.name;
+        if (!c.text.empty()) {
+            EXPECT_EQ(run.modals[0].text, c.text) << c.name;
+        } else {
+            EXPECT_FALSE(run.modals[0].text.empty()) << c.name;
+        }
+        EXPECT_EQ(server.requests().size() - requestsBefore, c.name == "404" ? 1u : 0u) << c.name;
+    }
+}
+
+TEST(Program, UnreadableTemplateIsReportedByTheReportItself) {
+    LoopbackHttpServer server;
+    server.on("/app/fr3.php", Reply::ok("<html><body>Error interno</body></html>"));
+    const ProgramRun run = runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php?f=factura"))});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.modals.empty()) << run.otherOutput;
+    EXPECT_EQ(run.modals[0].caption, "Error");
+    EXPECT_EQ(run.modals[0].text.rfind("Ha ocurrido el siguiente error:\\n", 0), 0u) << run.modals[0].text;
+}
