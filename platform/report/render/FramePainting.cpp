@@ -8,6 +8,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velkaro::report::render {
 
@@ -100,22 +101,65 @@ void paintGlassFill(QPainter& painter, const QRectF& box, const Fill& fill) {
     painter.fillRect(QRectF(box.left(), box.top(), box.width(), box.height() / 2), light);
 }
 
+// A line centre and width on one device axis, moved so that the line covers whole pixels.
+void snapToPixels(double& centre, double& width) {
+    const double pixels = std::max(1.0, std::round(width));
+    const double start = std::round(centre - pixels / 2);
+    centre = start + pixels / 2;
+    width = pixels;
+}
+
 void drawSide(QPainter& painter, QPointF from, QPointF to, QPointF outward, const FrameLine& line) {
     if (isTransparent(line.color) || line.width <= 0)
         return;
     if (line.style == LineStyle::Double) {
         QPen pen = linePen(line.width, line.color, LineStyle::Solid);
-        painter.setPen(pen);
         const QPointF shift = outward * line.width;
-        painter.drawLine(from + shift, to + shift);
-        painter.drawLine(from - shift, to - shift);
+        drawCrispLine(painter, from + shift, to + shift, pen);
+        drawCrispLine(painter, from - shift, to - shift, pen);
         return;
     }
-    painter.setPen(linePen(line.width, line.color, line.style));
-    painter.drawLine(from, to);
+    drawCrispLine(painter, from, to, linePen(line.width, line.color, line.style));
 }
 
 } // namespace
+
+void drawCrispLine(QPainter& painter, QPointF from, QPointF to, QPen pen) {
+    const QTransform& transform = painter.worldTransform();
+    const bool horizontal = from.y() == to.y();
+    const bool vertical = from.x() == to.x();
+    if (transform.type() > QTransform::TxScale || !(horizontal || vertical) || pen.widthF() <= 0) {
+        painter.setPen(pen);
+        painter.drawLine(from, to);
+        return;
+    }
+    const double scale = horizontal ? transform.m22() : transform.m11();
+    QPointF deviceFrom = transform.map(from), deviceTo = transform.map(to);
+    double centre = horizontal ? deviceFrom.y() : deviceFrom.x();
+    double width = pen.widthF() * std::abs(scale);
+    snapToPixels(centre, width);
+    if (horizontal) {
+        deviceFrom.setY(centre);
+        deviceTo.setY(centre);
+    } else {
+        deviceFrom.setX(centre);
+        deviceTo.setX(centre);
+    }
+    // The dash pattern counts in pen widths: keep its length in page units.
+    const double ratio = pen.widthF() * std::abs(scale) / width;
+    if (pen.style() == Qt::CustomDashLine) {
+        QList<qreal> pattern = pen.dashPattern();
+        for (qreal& length : pattern)
+            length *= ratio;
+        pen.setDashPattern(pattern);
+    }
+    painter.save();
+    painter.resetTransform();
+    pen.setWidthF(width);
+    painter.setPen(pen);
+    painter.drawLine(deviceFrom, deviceTo);
+    painter.restore();
+}
 
 QPen linePen(double width, int32_t color, LineStyle style) {
     QPen pen(toQColor(color));

@@ -40,13 +40,12 @@ void paintLine(QPainter& painter, QPointF from, QPointF to, const LineDrawing& l
     const QPointF direction = delta / length;
     painter.save();
     if (line.style == LineStyle::Double) {
-        painter.setPen(linePen(line.width, line.color, LineStyle::Solid));
+        const QPen pen = linePen(line.width, line.color, LineStyle::Solid);
         const QPointF shift = QPointF(-direction.y(), direction.x()) * line.width;
-        painter.drawLine(from + shift, to + shift);
-        painter.drawLine(from - shift, to - shift);
+        drawCrispLine(painter, from + shift, to + shift, pen);
+        drawCrispLine(painter, from - shift, to - shift, pen);
     } else {
-        painter.setPen(linePen(line.width, line.color, line.style));
-        painter.drawLine(from, to);
+        drawCrispLine(painter, from, to, linePen(line.width, line.color, line.style));
     }
     if (line.arrowAtEnd)
         drawArrow(painter, to, direction, line);
