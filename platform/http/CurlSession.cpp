@@ -235,6 +235,9 @@ ExchangeReply CurlSession::run(const Exchange& exchange, const ExchangeCallbacks
     state.easy = easy_;
 
     HeaderList headers(curl_slist_append(nullptr, acceptHeader));
+    // Servers compress bodies unasked; libcurl decodes them once an encoding is enabled, and the
+    // empty header keeps the request from asking for one.
+    headers.reset(curl_slist_append(headers.release(), "Accept-Encoding:"));
     if (exchange.method == Method::Post) {
         headers.reset(
             curl_slist_append(headers.release(), ("Content-Type: " + exchange.contentType).c_str()));
@@ -250,6 +253,7 @@ ExchangeReply CurlSession::run(const Exchange& exchange, const ExchangeCallbacks
     setOption(easy_, CURLOPT_NOSIGNAL, 1L);
     setOption(easy_, CURLOPT_HTTPHEADER, headers.get());
     setOption(easy_, CURLOPT_USERAGENT, userAgent);
+    setOption(easy_, CURLOPT_ACCEPT_ENCODING, ""); // every encoding libcurl knows
     setOption(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(exchange.connectTimeout.count()));
     setOption(easy_, CURLOPT_HEADERFUNCTION, onHeader);
     setOption(easy_, CURLOPT_HEADERDATA, &state);
@@ -267,6 +271,9 @@ ExchangeReply CurlSession::run(const Exchange& exchange, const ExchangeCallbacks
         setOption(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(exchange.body->size()));
         setOption(easy_, CURLOPT_FRESH_CONNECT, 1L);
         setOption(easy_, CURLOPT_FORBID_REUSE, 1L);
+        // Offering only "http/1.0" in ALPN makes servers that speak http/1.1 pick it anyway (Apache
+        // does), and the handshake fails; without ALPN they serve HTTP/1.0 as such.
+        setOption(easy_, CURLOPT_SSL_ENABLE_ALPN, 0L);
     } else {
         setOption(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         setOption(easy_, CURLOPT_HTTPGET, 1L);

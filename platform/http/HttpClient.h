@@ -24,7 +24,8 @@ enum class TransferDirection { Receive, Send };
 // Every request sends "Accept: text/html, */*" and "User-Agent: Mozilla/3.0 (compatible; Indy
 // Library)", never an Authorization header (user information in an address is dropped), and never
 // goes through a proxy, whatever the environment says. GET speaks HTTP/1.1 on a kept-alive
-// connection; POST speaks HTTP/1.0 on a new connection, closing any open one first. Redirects
+// connection; POST speaks HTTP/1.0 on a new connection, closing any open one first, and offers no
+// ALPN over TLS. Redirects
 // (301, 302, 303, 307, 308) are followed up to maximumRedirects; 301 to 303 turn a POST into a
 // GET, 307 and 308 repeat it. Cookies live in cookies() for the life of the client and go along with
 // every matching request, redirected ones included.
@@ -38,8 +39,9 @@ enum class TransferDirection { Receive, Send };
 // idle hook or the work handler) throws HttpFailure::RequestInProgress and leaves the first one
 // undisturbed. Exceptions thrown by the hooks abandon the request and reach the caller.
 //
-// Bodies are bytes, returned or written unchanged. A client must not be destroyed from its own
-// hooks while a request runs.
+// Bodies are bytes, returned or written unchanged, except that a body the server compressed
+// (Content-Encoding gzip or deflate) arrives decoded; no request asks for compression. A client must not be
+// destroyed from its own hooks while a request runs.
 class HttpClient {
 public:
     // byteCount: bytes moved in that direction so far in the current request, redirects included;

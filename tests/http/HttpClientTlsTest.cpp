@@ -67,6 +67,29 @@ TEST(HttpClientTls, PlainAddressesStayPlainWhileAttachedAndHttpsIsRefusedAgainOn
     EXPECT_EQ(secure.requests().size(), 1u);
 }
 
+TEST(HttpClientTls, PostRedirectedToHttpsOffersNoAlpnSoAServerAnsweringHttp11Accepts) {
+    TlsServerSettings apacheLike;
+    apacheLike.answerAlpnWithHttp11 = true;
+    LoopbackHttpServer secure("127.0.0.1", 0, apacheLike);
+    secure.on("/orvane/savefr3.php", Reply::ok("OK"));
+    secure.on("/a", Reply::ok("page"));
+    LoopbackHttpServer plain;
+    plain.on("/orvane/savefr3.php", Reply::redirect(307, secure.url("/orvane/savefr3.php")));
+    const TlsTransport transport;
+    HttpClient client;
+    client.setTlsTransport(&transport);
+    MultipartFormData form;
+    form.addField("f", "x");
+    EXPECT_EQ(client.post(plain.url("/orvane/savefr3.php"), form), "OK");
+    EXPECT_EQ(client.get(secure.url("/a")), "page");
+    const auto requests = secure.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].requestLine, "POST /orvane/savefr3.php HTTP/1.0");
+    EXPECT_EQ(requests[0].alpnOffer, "");
+    EXPECT_EQ(requests[0].body, form.body());
+    EXPECT_EQ(requests[1].alpnOffer, "http/1.1");
+}
+
 TEST(HttpClientTls, VerifyingTransportRefusesTheSelfSignedCertificate) {
     LoopbackHttpServer server("127.0.0.1", 0, TlsServerSettings{});
     server.on("/a", Reply::ok("secure"));

@@ -102,6 +102,35 @@ TEST(HttpClientTransfer, BodiesAreBytesNulAndInvalidUtf8Included) {
     EXPECT_EQ(client.post(server.url("/echo"), form), form.body());
 }
 
+TEST(HttpClientTransfer, CompressedBodiesSentUnaskedArriveDecodedAndNothingIsAsked) {
+    std::string expected;
+    for (int i = 0; i < 3; ++i)
+        expected += "{\"consts\":{\"empresa\":\"Ferreter\xC3\xAD"
+                    "a L\xC3\xB3"
+                    "pez\"}}";
+    // The same body gzipped and zlib-deflated.
+    const std::string gzipped(
+        "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03\xAB\x56\x4A\xCE\xCF\x2B\x2E\x29\x56\xB2\xAA\x56\x4A\xCD\x2D"
+        "\x28\x4A\x2D\x4E\x54\xB2\x52\x72\x4B\x2D\x2A\x4A\x2D\x49\x2D\x3A\xBC\x36\x51\xC1\xE7\xF0\xE6\x82\xD4"
+        "\x2A\xA5\xDA\xDA\x6A\x9A\x28\x05\x00\x10\x81\xF7\x6A\x81\x00\x00\x00",
+        67);
+    const std::string deflated(
+        "\x78\x9C\xAB\x56\x4A\xCE\xCF\x2B\x2E\x29\x56\xB2\xAA\x56\x4A\xCD\x2D\x28\x4A\x2D"
+        "\x4E\x54\xB2\x52\x72\x4B\x2D\x2A\x4A\x2D\x49\x2D\x3A\xBC\x36\x51\xC1\xE7\xF0\xE6"
+        "\x82\xD4\x2A\xA5\xDA\xDA\x6A\x9A\x28\x05\x00\xB3\x0A\x32\xE9",
+        55);
+    LoopbackHttpServer server;
+    server.on("/gzip", Reply::ok(gzipped, {"Content-Encoding: gzip"}));
+    server.on("/deflate", Reply::ok(deflated, {"Content-Encoding: deflate"}));
+    server.on("/plain", Reply::ok(gzipped)); // no encoding named: the bytes as they are
+    HttpClient client;
+    EXPECT_EQ(client.get(server.url("/gzip")), expected);
+    EXPECT_EQ(client.get(server.url("/deflate")), expected);
+    EXPECT_EQ(client.get(server.url("/plain")), gzipped);
+    for (const auto& request : server.requests())
+        EXPECT_EQ(request.headerCount("Accept-Encoding"), 0u) << request.raw;
+}
+
 TEST(HttpClientTransfer, HundredMegabyteBodyArrivesWhole) {
     constexpr std::uint64_t size = 100ULL * 1024 * 1024;
     const Digest expected = patternDigest(size);

@@ -162,7 +162,8 @@ LoopbackHttpServer::LoopbackHttpServer(std::string address, std::uint16_t port,
     : address_(std::move(address)) {
     std::signal(SIGPIPE, SIG_IGN); // a client that hangs up must not end the test run
     if (tls)
-        tls_ = std::make_unique<ServerTlsContext>(tls->minimumVersion, tls->maximumVersion);
+        tls_ = std::make_unique<ServerTlsContext>(tls->minimumVersion, tls->maximumVersion,
+                                                  tls->answerAlpnWithHttp11);
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -299,6 +300,7 @@ void LoopbackHttpServer::serve(int fd, int ordinal) {
         request.body = buffer.substr(headEnd + 4, bodyLength);
         request.connection = ordinal;
         request.tlsVersion = socket->tlsVersion();
+        request.alpnOffer = socket->alpnOffer();
         buffer.erase(0, requestEnd);
         {
             std::lock_guard lock(mutex_);

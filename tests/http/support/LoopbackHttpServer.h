@@ -31,6 +31,7 @@ struct RecordedRequest {
     std::string body;
     int connection = 0;     // ordinal of the connection that carried it, from 1
     std::string tlsVersion; // e.g. "TLSv1.3" on a TLS server, empty otherwise
+    std::string alpnOffer;  // the protocols the client offered in ALPN, "a,b"; empty for none
 
     // The first header of that name (a-z case ignored), or nullopt.
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
@@ -72,6 +73,9 @@ using RequestHandler = std::function<Reply(const RecordedRequest&)>;
 struct TlsServerSettings {
     int minimumVersion = 0; // an OpenSSL version constant (TLS1_VERSION ...); 0: the library's default
     int maximumVersion = 0;
+    // Answer every ALPN offer with "http/1.1", offered or not (Apache's way with an offer it
+    // cannot serve); a client that did not offer it fails the handshake.
+    bool answerAlpnWithHttp11 = false;
 };
 
 // An HTTP server on a loopback address for tests, serving each connection on a thread of its own.

@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -65,10 +66,29 @@ private:
     const std::atomic<bool>& stopping_;
 };
 
+// The client's ALPN offer as "a,b"; the callback keeps it in the connection's app data.
+int selectAlpn(SSL* ssl, const unsigned char** out, unsigned char* outLength, const unsigned char* offer,
+               unsigned int offerLength, void* answerWithHttp11) {
+    if (auto* offered = static_cast<std::string*>(SSL_get_app_data(ssl))) {
+        for (unsigned int at = 0; at < offerLength; at += 1u + offer[at]) {
+            if (!offered->empty())
+                *offered += ',';
+            offered->append(reinterpret_cast<const char*>(offer) + at + 1,
+                            std::min<unsigned int>(offer[at], offerLength - at - 1));
+        }
+    }
+    if (answerWithHttp11 == nullptr)
+        return SSL_TLSEXT_ERR_NOACK;
+    static const unsigned char http11[] = "http/1.1";
+    *out = http11;
+    *outLength = 8;
+    return SSL_TLSEXT_ERR_OK;
+}
+
 class TlsSocket final : public ServerSocket {
 public:
-    TlsSocket(SSL* ssl, int fd, const std::atomic<bool>& stopping)
-        : ssl_(ssl), fd_(fd), stopping_(stopping) {}
+    TlsSocket(SSL* ssl, int fd, const std::atomic<bool>& stopping, std::string alpnOffer)
+        : ssl_(ssl), fd_(fd), stopping_(stopping), alpnOffer_(std::move(alpnOffer)) {}
     ~TlsSocket() override {
         SSL_shutdown(ssl_);
         SSL_free(ssl_);
@@ -108,11 +128,13 @@ public:
     }
 
     std::string tlsVersion() const override { return SSL_get_version(ssl_); }
+    std::string alpnOffer() const override { return alpnOffer_; }
 
 private:
     SSL* ssl_;
     int fd_;
     const std::atomic<bool>& stopping_;
+    std::string alpnOffer_;
 };
 
 void addNameEntry(X509_NAME* name, const char* field, const char* value) {
@@ -126,7 +148,7 @@ std::unique_ptr<ServerSocket> plainServerSocket(int fd, const std::atomic<bool>&
     return std::make_unique<PlainSocket>(fd, stopping);
 }
 
-ServerTlsContext::ServerTlsContext(int minimumVersion, int maximumVersion) {
+ServerTlsContext::ServerTlsContext(int minimumVersion, int maximumVersion, bool answerAlpnWithHttp11) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* certificate = X509_new();
@@ -168,6 +190,8 @@ ServerTlsContext::ServerTlsContext(int minimumVersion, int maximumVersion) {
         throw std::runtime_error("test TLS context: certificate refused");
     }
     SSL_CTX_set_mode(context, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    static int answer = 1;
+    SSL_CTX_set_alpn_select_cb(context, selectAlpn, answerAlpnWithHttp11 ? &answer : nullptr);
     context_ = context;
 }
 
@@ -183,11 +207,15 @@ std::unique_ptr<ServerSocket> ServerTlsContext::accept(int fd, const std::atomic
         return nullptr;
     }
     SSL_set_fd(ssl, fd);
+    std::string alpnOffer;
+    SSL_set_app_data(ssl, &alpnOffer);
     // The handshake gets at most about 10 s.
     for (int attempt = 0; attempt < 200 && !stopping; ++attempt) {
         const int result = SSL_accept(ssl);
-        if (result == 1)
-            return std::make_unique<TlsSocket>(ssl, fd, stopping);
+        if (result == 1) {
+            SSL_set_app_data(ssl, nullptr);
+            return std::make_unique<TlsSocket>(ssl, fd, stopping, std::move(alpnOffer));
+        }
         const int error = SSL_get_error(ssl, result);
         if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
             break;

@@ -17,12 +17,16 @@ public:
     virtual bool write(std::string_view bytes) = 0;
     // The negotiated TLS version ("TLSv1.2"), empty for plain sockets.
     [[nodiscard]] virtual std::string tlsVersion() const { return {}; }
+    // The protocols the client offered in ALPN, comma-separated; empty when it offered none.
+    [[nodiscard]] virtual std::string alpnOffer() const { return {}; }
 };
 
 // A TLS server context with a fresh self-signed certificate for 127.0.0.1 and localhost.
 class ServerTlsContext {
 public:
-    ServerTlsContext(int minimumVersion, int maximumVersion);
+    // With answerAlpnWithHttp11 the server answers any ALPN offer with "http/1.1", offered or not,
+    // as Apache does when the client offers nothing it speaks.
+    ServerTlsContext(int minimumVersion, int maximumVersion, bool answerAlpnWithHttp11 = false);
     ~ServerTlsContext();
     ServerTlsContext(const ServerTlsContext&) = delete;
     ServerTlsContext& operator=(const ServerTlsContext&) = delete;
