@@ -2,6 +2,7 @@
 
 #include "report/model/Appearance.h"
 #include "report/model/Layout.h"
+#include "report/model/ObjectOptions.h"
 #include "report/text/Fonts.h"
 #include "report/text/TextLayout.h"
 
@@ -75,9 +76,8 @@ struct LineItem {
     uint32_t name = kNoIndex;
 };
 
-enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
-
-// A shape drawn in its box with the fill and the frame's line (colour, width, style).
+// A shape (report::ShapeKind of the model) drawn in its box with the fill and the frame's line (colour,
+// width, style).
 struct ShapeItem {
     Box box;
     ShapeKind kind = ShapeKind::Rectangle;

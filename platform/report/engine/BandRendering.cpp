@@ -1,0 +1,224 @@
+#include "report/engine/ItemGeometry.h"
+#include "report/engine/Preparation.h"
+#include "report/language/LanguageError.h"
+
+#include <algorithm>
+
+namespace velkaro::report {
+
+namespace {
+
+// Objects that touch the one above them within this distance still count as below it.
+constexpr float kShiftTolerance = 0.5f;
+
+} // namespace
+
+void Preparation::fail(std::string objectName, std::string expression, std::string message) {
+    ReportDiagnostic diagnostic{std::move(objectName), std::move(expression), std::move(message),
+                                DiagnosticStage::Evaluate};
+    const std::string text = diagnostic.describe();
+    setup_.diagnostics.add(std::move(diagnostic));
+    throw PreparationFailed(text);
+}
+
+RenderedBand Preparation::renderBand(BandNode& band, float width) {
+    RenderedBand rendered;
+    rendered.height = float(band.height);
+    // The counting pass needs only heights, and a band that cannot stretch has its own.
+    if (!finalPass_ && !band.anyStretching)
+        return rendered;
+    const uint32_t appearance = band.appearance;
+    if (appearance != kNoIndex)
+        rendered.items.push_back(FrameFillItem{Box{0, 0, width, float(band.height)}, appearance, band.name});
+    std::vector<size_t> itemOfObject(band.objects.size(), size_t(-1));
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        CompiledObject& object = band.objects[i];
+        if (!object.visible)
+            continue;
+        itemOfObject[i] = rendered.items.size();
+        if (object.kind == CompiledKind::Text)
+            renderText(object, rendered.items);
+        else
+            renderObject(object, rendered.items);
+        if (itemOfObject[i] == rendered.items.size())
+            itemOfObject[i] = size_t(-1);
+    }
+    if (band.options.stretched)
+        stretchBand(band, rendered, itemOfObject);
+    if (appearance != kNoIndex)
+        setItemHeight(rendered.items.front(), rendered.height);
+    return rendered;
+}
+
+void Preparation::renderText(CompiledObject& object, std::vector<PageItem>& items) {
+    TextObject& text = *object.text;
+    if (text.hasCompileError)
+        throw PreparationFailed(text.firstCompileError);
+    const TextFormats formats{text.objectFormat ? &*text.objectFormat : nullptr, text.perExpression,
+                              text.zeros};
+    std::string value;
+    if (!text.highlights.empty()) {
+        Variant lastValue;
+        value = text.text.evaluate(context_, formats, rowProblems_, &lastValue);
+        setup_.host.counters().value = std::move(lastValue);
+    } else {
+        value = text.text.evaluate(context_, formats, rowProblems_);
+    }
+    if (!rowProblems_.empty()) {
+        const std::string first = rowProblems_.entries().front().describe();
+        for (const ReportDiagnostic& problem : rowProblems_.entries())
+            setup_.diagnostics.add(problem);
+        rowProblems_.clear();
+        throw PreparationFailed(first);
+    }
+    const TextObject::Highlight* highlight = nullptr;
+    for (const TextObject::Highlight& candidate : text.highlights) {
+        try {
+            if (valueToBoolean(candidate.condition.evaluate(context_), setup_.rules)) {
+                highlight = &candidate;
+                break;
+            }
+        } catch (const Error& error) {
+            fail(std::string(object.component->name()), candidate.condition.text(), error.what());
+        }
+    }
+    if (highlight && !highlight->visible)
+        return;
+    if (text.suppressRepeated) {
+        if (value == text.previousText)
+            value.clear();
+        else
+            text.previousText = value;
+    }
+    if (object.objectSlot != kNoIndex)
+        setup_.host.setObjectText(object.objectSlot, value);
+    TextItem item;
+    item.box = object.box;
+    item.fontColor = highlight ? highlight->fontColor : text.fontColor;
+    item.appearance = highlight ? highlight->appearance : object.appearance;
+    item.format = highlight ? highlight->textFormat : text.textFormat;
+    item.name = object.name;
+    const text::TextStyle& style = highlight ? highlight->style : text.style;
+    item.rotation = int16_t(style.rotation);
+    item.clipped = text.clipped;
+    item.text = setup_.layouter.layout(value, style, object.box.width, object.box.height);
+    items.push_back(std::move(item));
+}
+
+void Preparation::renderObject(CompiledObject& object, std::vector<PageItem>& items) {
+    switch (object.kind) {
+    case CompiledKind::Line:
+        items.push_back(object.line);
+        break;
+    case CompiledKind::Shape: {
+        ShapeItem shape = object.shape;
+        shape.box = object.box;
+        items.push_back(shape);
+        break;
+    }
+    case CompiledKind::Picture:
+        if (object.picture.picture != kNoIndex)
+            items.push_back(object.picture);
+        else
+            items.push_back(FrameFillItem{object.box, object.appearance, object.name});
+        break;
+    case CompiledKind::CheckBox: {
+        CheckBoxItem box = object.checkBox;
+        box.box = object.box;
+        if (object.valueExpression) {
+            try {
+                box.checked = valueToBoolean(object.valueExpression->evaluate(context_), setup_.rules);
+            } catch (const Error& error) {
+                fail(std::string(object.component->name()), object.valueExpression->text(), error.what());
+            }
+        }
+        items.push_back(box);
+        break;
+    }
+    case CompiledKind::Subreport:
+        break;
+    case CompiledKind::Text:
+        break;
+    case CompiledKind::Barcode:
+    case CompiledKind::Gradient:
+    case CompiledKind::FrameOnly:
+        items.push_back(FrameFillItem{object.box, object.appearance, object.name});
+        break;
+    }
+}
+
+// Stretched band: texts that may grow take the height their lines need, objects below them move
+// down by what the objects above them grew (ShiftMode), MaxHeight objects reach the band's
+// bottom, and the band is as tall as its lowest object.
+void Preparation::stretchBand(BandNode& band, RenderedBand& rendered,
+                              const std::vector<size_t>& itemOfObject) {
+    struct Placement {
+        size_t object;
+        size_t item;
+        Box original;
+        float top;
+        float height;
+    };
+    std::vector<Placement> placements;
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        if (itemOfObject[i] == size_t(-1))
+            continue;
+        const CompiledObject& object = band.objects[i];
+        Placement placement{i, itemOfObject[i], object.box, object.box.top, object.box.height};
+        if (object.stretch != StretchMode::DontStretch) {
+            if (const auto* textItem = std::get_if<TextItem>(&rendered.items[placement.item])) {
+                const float needed = float(textItem->text.neededHeight());
+                placement.height =
+                    object.stretch == StretchMode::MaxHeight ? std::max(needed, object.box.height) : needed;
+            }
+        }
+        placements.push_back(placement);
+    }
+    std::stable_sort(placements.begin(), placements.end(),
+                     [](const Placement& a, const Placement& b) { return a.original.top < b.original.top; });
+    float bottom = 0;
+    for (size_t i = 0; i < placements.size(); ++i) {
+        Placement& current = placements[i];
+        const ShiftMode mode = band.objects[current.object].shift;
+        if (mode != ShiftMode::DontShift) {
+            bool anyAbove = false;
+            float shift = 0;
+            for (size_t j = 0; j < i; ++j) {
+                const Placement& above = placements[j];
+                if (above.original.bottom() > current.original.top + kShiftTolerance)
+                    continue;
+                if (mode == ShiftMode::WhenOverlapped && (above.original.right() <= current.original.left ||
+                                                          above.original.left >= current.original.right()))
+                    continue;
+                const float grown = (above.top + above.height) - above.original.bottom();
+                shift = anyAbove ? std::max(shift, grown) : grown;
+                anyAbove = true;
+            }
+            current.top += shift;
+        }
+        bottom = std::max(bottom, current.top + current.height);
+    }
+    rendered.height = placements.empty() ? float(band.height) : bottom;
+    for (Placement& placement : placements) {
+        const CompiledObject& object = band.objects[placement.object];
+        if (object.stretch == StretchMode::MaxHeight)
+            placement.height = rendered.height - placement.top;
+        PageItem& item = rendered.items[placement.item];
+        const float dy = placement.top - placement.original.top;
+        if (dy != 0)
+            moveItem(item, 0, dy);
+        if (placement.height != placement.original.height) {
+            setItemHeight(item, placement.height);
+            if (auto* textItem = std::get_if<TextItem>(&item);
+                textItem && object.text && textItem->text.lineCount() > 0 &&
+                object.text->style.vertical != VerticalAlign::Top) {
+                // Centred and bottom-aligned texts are placed again in their new height.
+                const text::TextStyle& style = object.text->style;
+                textItem->text = setup_.layouter.layout(textItem->text.text(), style, textItem->box.width,
+                                                        textItem->box.height);
+            }
+        }
+    }
+}
+
+} // namespace velkaro::report

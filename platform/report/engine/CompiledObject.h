@@ -1,0 +1,71 @@
+#pragma once
+
+#include "report/language/CompiledText.h"
+#include "report/language/DisplayFormat.h"
+#include "report/model/ObjectOptions.h"
+#include "report/pages/PreparedPage.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velkaro::report {
+
+class Component;
+
+// How the engine prints an object; what it cannot draw yet prints as its frame and fill.
+enum class CompiledKind { Text, Line, Shape, Picture, Barcode, CheckBox, Gradient, FrameOnly, Subreport };
+
+// The text part of a text object, compiled once per preparation.
+struct TextObject {
+    CompiledText text;
+    std::optional<DisplayFormat> objectFormat;
+    std::vector<DisplayFormat> perExpression; // <Formats>
+    ZeroDisplay zeros = ZeroDisplay::Show;
+    uint32_t textFormat = kNoIndex; // index into PreparedReport::textFormats
+    text::TextStyle style;
+    int32_t fontColor = colors::kBlack;
+    bool suppressRepeated = false;
+    bool clipped = true;
+    bool hasCompileError = false;
+    std::string firstCompileError; // shown when a text with an error is printed
+
+    // Conditional styles: the first whose condition holds gives the font colour, fill and format.
+    struct Highlight {
+        CompiledExpression condition;
+        bool visible = true;
+        int32_t fontColor = colors::kBlack;
+        uint32_t appearance = kNoIndex;
+        uint32_t textFormat = kNoIndex;
+        text::TextStyle style;
+    };
+    std::vector<Highlight> highlights;
+
+    std::string previousText; // SuppressRepeated
+};
+
+// A template object ready to print: geometry, shared appearance, and its kind's data.
+struct CompiledObject {
+    const Component* component = nullptr;
+    CompiledKind kind = CompiledKind::FrameOnly;
+    Box box; // relative to the band's top-left corner
+    uint32_t name = kNoIndex;
+    uint32_t appearance = kNoIndex;
+    uint32_t objectSlot = kNoIndex; // EngineHost's slot for texts that name this object
+    StretchMode stretch = StretchMode::DontStretch;
+    ShiftMode shift = ShiftMode::Always;
+    bool visible = true;
+    bool printable = true;
+
+    std::unique_ptr<TextObject> text; // Text, and the caption of a barcode
+    LineItem line;                    // Line: from/to relative to the band
+    ShapeItem shape;
+    PictureItem picture;
+    CheckBoxItem checkBox;
+    std::optional<CompiledExpression> valueExpression; // check box Expression / bound picture
+    std::string dataField;                             // bound picture / check box field
+    std::string barcodeType;
+};
+
+} // namespace velkaro::report

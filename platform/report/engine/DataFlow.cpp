@@ -1,0 +1,263 @@
+#include "report/engine/Preparation.h"
+#include "report/language/LanguageError.h"
+
+#include <algorithm>
+
+namespace velkaro::report {
+
+// The rows of a data band: its dataset, or RowCount rows without one. Dataset failures end the
+// preparation with a diagnostic naming the dataset.
+struct Preparation::DataRows {
+    Preparation& preparation;
+    BandNode& band;
+    int64_t index = 0;
+
+    [[nodiscard]] bool usesDataset() const { return band.dataset != nullptr; }
+
+    template <typename Operation> auto guarded(Operation operation) -> decltype(operation()) {
+        try {
+            return operation();
+        } catch (const PreparationFailed&) {
+            throw;
+        } catch (const Error& error) {
+            preparation.fail(std::string(band.component->name()), band.datasetName,
+                             "el conjunto de datos «" + band.datasetName + "» falló: " + error.what());
+        }
+    }
+    void first() {
+        index = 0;
+        if (usesDataset())
+            guarded([&] { band.dataset->first(); });
+    }
+    void next() {
+        ++index;
+        if (usesDataset())
+            guarded([&] { band.dataset->next(); });
+    }
+    void prior() {
+        --index;
+        if (usesDataset())
+            guarded([&] { band.dataset->prior(); });
+    }
+    bool end() {
+        if (usesDataset())
+            return guarded([&] { return band.dataset->endOfData(); });
+        return index >= band.options.rowCount;
+    }
+};
+
+Preparation::Preparation(PreparationSetup& setup, bool finalPass, PreparedReport& out)
+    : setup_(setup), finalPass_(finalPass), out_(out), context_(setup.host, setup.host, setup.rules) {}
+
+void Preparation::run() {
+    PageCounters& counters = setup_.host.counters();
+    counters.page = 1;
+    counters.pageNumber = 1;
+    counters.line = 1;
+    counters.lineNumber = 1;
+    counters.finalPass = finalPass_;
+    counters.totalPages = finalPass_ ? setup_.countedPages : 0;
+    for (const auto& node : setup_.tree.nodes)
+        setup_.host.startAggregates(*node);
+    try {
+        size_t layoutIndex = 0;
+        for (PageBands& layout : setup_.tree.pages) {
+            if (layout.isSubreportPage)
+                continue;
+            if (layout.setup.resetPageNumbers && anyPage_)
+                counters.pageNumber = 0;
+            if (finalPass_) {
+                const bool perLayout =
+                    layout.setup.resetPageNumbers && layoutIndex < setup_.countedPagesPerLayout.size();
+                counters.totalPagesNumber =
+                    perLayout ? setup_.countedPagesPerLayout[layoutIndex] : setup_.countedPages;
+            }
+            const size_t before = out_.pages.size();
+            printReportPage(layout);
+            pagesPerLayout_.push_back(int64_t(out_.pages.size() - before));
+            ++layoutIndex;
+        }
+    } catch (const PreparationFailed&) {
+        throw;
+    } catch (const PreparationCancelled&) {
+        throw;
+    } catch (const Error& error) {
+        // Failures of variables, aggregates and conditions.
+        fail({}, {}, error.what());
+    }
+}
+
+void Preparation::printReportPage(PageBands& layout) {
+    layout_ = &layout;
+    firstPageOfLayout_ = true;
+    reprint_.clear();
+    keeps_.clear();
+    startPage();
+    for (BandNode* master : layout.masters)
+        printDataBand(*master);
+    if (layout.reportSummary)
+        printBand(*layout.reportSummary);
+    finishPage(true);
+}
+
+bool Preparation::printBand(BandNode& band) {
+    if (!band.visible) {
+        if (band.child && band.options.printChildIfInvisible)
+            printBand(*band.child);
+        return false;
+    }
+    const float width =
+        band.component->hasAttribute("Width") ? float(band.component->width()) : contentWidth();
+    RenderedBand rendered = renderBand(band, width);
+    const int keep = band.options.keepChild && band.child ? beginKeep() : 0;
+    place(band, std::move(rendered));
+    if (band.child)
+        printBand(*band.child);
+    endKeep(keep);
+    return true;
+}
+
+void Preparation::printFooter(BandNode& footer, bool keepWithLastRow) {
+    int keep = 0;
+    if (keepWithLastRow && lastRowMark_.page + 1 == out_.pages.size()) {
+        keep = nextKeepId_++;
+        keeps_.push_back(lastRowMark_);
+        keeps_.back().id = keep;
+    }
+    printBand(footer);
+    endKeep(keep);
+}
+
+bool Preparation::detailsHaveRows(BandNode& band) {
+    for (BandNode* detail : band.details) {
+        DataRows rows{*this, *detail};
+        if (!detail->dataset && detail->options.rowCount <= 0)
+            continue;
+        rows.first();
+        if (!rows.end())
+            return true;
+    }
+    return false;
+}
+
+void Preparation::printDataBand(BandNode& band) {
+    if (!band.dataset && !band.datasetName.empty())
+        fail(std::string(band.component->name()), band.datasetName,
+             "no existe el conjunto de datos «" + band.datasetName + "»");
+    if (!band.dataset && band.options.rowCount <= 0)
+        return;
+    DataRows rows{*this, band};
+    rows.first();
+    if (rows.end())
+        return;
+    PageCounters& counters = setup_.host.counters();
+    const int64_t savedLine = counters.line, savedLineNumber = counters.lineNumber;
+    for (BandNode* owner : {band.header, band.footer}) {
+        if (owner)
+            setup_.host.startAggregates(*owner);
+    }
+    int headerKeep = band.header && band.options.keepHeader ? beginKeep() : 0;
+    if (band.header) {
+        printBand(*band.header);
+        if (band.header->options.reprintOnNewPage)
+            reprint_.push_back(band.header);
+    }
+    std::vector<Variant> groupValues(band.groups.size());
+    bool firstRow = true;
+    int64_t row = 0;
+    while (!rows.end()) {
+        checkCancel();
+        size_t changed = band.groups.size();
+        std::vector<Variant> values(band.groups.size());
+        for (size_t i = 0; i < band.groups.size(); ++i) {
+            if (band.groups[i]->condition)
+                values[i] = band.groups[i]->condition->evaluate(context_);
+            if (changed == band.groups.size() &&
+                (firstRow || compareValues(values[i], groupValues[i], setup_.rules) != Ordering::Equal))
+                changed = i;
+        }
+        if (!firstRow && changed < band.groups.size()) {
+            // Footers print with the last row of their group current.
+            rows.prior();
+            closeGroups(band, changed);
+            rows.next();
+        }
+        if (changed < band.groups.size()) {
+            openGroups(band, changed);
+            counters.line = 0;
+        }
+        groupValues = std::move(values);
+        ++row;
+        ++counters.line;
+        counters.lineNumber = row;
+        printDataRow(band, row);
+        if (firstRow) {
+            endKeep(headerKeep);
+            headerKeep = 0;
+        }
+        firstRow = false;
+        rows.next();
+    }
+    bool anyFooter = band.footer != nullptr;
+    for (BandNode* group : band.groups)
+        anyFooter = anyFooter || group->groupFooter;
+    if (anyFooter)
+        rows.prior();
+    closeGroups(band, 0);
+    if (band.header && band.header->options.reprintOnNewPage)
+        std::erase(reprint_, band.header);
+    if (band.footer)
+        printFooter(*band.footer, band.options.keepFooter);
+    for (BandNode* owner : {band.header, band.footer}) {
+        if (owner)
+            setup_.host.endAggregates(*owner);
+    }
+    counters.line = savedLine;
+    counters.lineNumber = savedLineNumber;
+}
+
+void Preparation::printDataRow(BandNode& band, int64_t row) {
+    (void)row;
+    if (!band.details.empty() && !band.options.printIfDetailEmpty && !detailsHaveRows(band))
+        return;
+    lastRowMark_ = {out_.pages.size() - 1, page().items.size(), y_, column_};
+    const int keep = band.options.keepTogether && !band.details.empty() ? beginKeep() : 0;
+    setup_.host.accumulate(band, band.visible, context_);
+    printBand(band);
+    PageCounters& counters = setup_.host.counters();
+    const int64_t line = counters.line, lineNumber = counters.lineNumber;
+    for (BandNode* detail : band.details)
+        printDataBand(*detail);
+    counters.line = line;
+    counters.lineNumber = lineNumber;
+    endKeep(keep);
+}
+
+void Preparation::openGroups(BandNode& band, size_t from) {
+    for (size_t i = from; i < band.groups.size(); ++i) {
+        BandNode& group = *band.groups[i];
+        setup_.host.startAggregates(group);
+        if (group.groupFooter)
+            setup_.host.startAggregates(*group.groupFooter);
+        groupKeeps_[&group] = group.options.keepTogether ? beginKeep() : 0;
+        printBand(group);
+        if (group.options.reprintOnNewPage)
+            reprint_.push_back(&group);
+    }
+}
+
+void Preparation::closeGroups(BandNode& band, size_t from) {
+    for (size_t i = band.groups.size(); i > from; --i) {
+        BandNode& group = *band.groups[i - 1];
+        if (group.options.reprintOnNewPage)
+            std::erase(reprint_, &group);
+        if (group.groupFooter)
+            printFooter(*group.groupFooter, false);
+        setup_.host.endAggregates(group);
+        if (group.groupFooter)
+            setup_.host.endAggregates(*group.groupFooter);
+        endKeep(groupKeeps_[&group]);
+    }
+}
+
+} // namespace velkaro::report

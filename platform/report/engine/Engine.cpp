@@ -1,0 +1,92 @@
+#include "report/engine/Engine.h"
+
+#include "report/engine/BandTree.h"
+#include "report/engine/EngineHost.h"
+#include "report/engine/ObjectCompiler.h"
+#include "report/engine/Preparation.h"
+#include "report/text/TextLayout.h"
+
+namespace velkaro::report {
+
+namespace {
+
+// Bands find their dataset by the user name the template gives (DataSetName), else by the
+// component name (DataSet), when the preparation starts: datasets made after the load count.
+void bindDatasets(BandTree& tree, Report& report) {
+    for (const auto& node : tree.nodes) {
+        if (!isDataBand(node->kind) || node->component == nullptr)
+            continue;
+        const Component& band = *node->component;
+        if (node->datasetName.empty() && !band.datasetComponentName().empty()) {
+            for (Dataset* dataset : report.availableDatasets()) {
+                if (dataset->componentName() == band.datasetComponentName())
+                    node->datasetName = dataset->userName();
+            }
+            if (node->datasetName.empty())
+                node->datasetName = std::string(band.datasetComponentName());
+        }
+        if (!node->datasetName.empty())
+            node->dataset = report.findAvailableDataset(node->datasetName);
+    }
+}
+
+PreparedReportInformation readInformation(const Report& report) {
+    const ReportInformation information = report.information();
+    PreparedReportInformation result;
+    result.name = information.name;
+    result.title = information.name;
+    result.author = information.author;
+    result.subject = information.description;
+    return result;
+}
+
+} // namespace
+
+ReportEngine::ReportEngine(Report& report, text::FontLibrary& fonts, const FunctionRegistry& functions)
+    : report_(report), fonts_(fonts), functions_(functions) {}
+
+ReportEngine::~ReportEngine() = default;
+
+PreparationResult ReportEngine::prepare() {
+    PreparationResult result;
+    result.report.fonts = &fonts_;
+    result.report.information = readInformation(report_);
+
+    BandTree tree = buildBandTree(report_.root());
+    bindDatasets(tree, report_);
+    EngineHost host(report_, tree, functions_);
+    host.compileVariables(result.diagnostics);
+    ObjectCompiler compiler(host, fonts_, result.report, result.diagnostics);
+    for (const auto& node : tree.nodes)
+        compiler.compileBand(*node);
+
+    text::TextLayouter layouter(fonts_);
+    PreparationSetup setup{report_, tree, host, layouter, result.diagnostics, progress_, {}, 0, {}};
+    const EngineOptions options = report_.engineOptions();
+    setup.rules.options.nulls =
+        options.convertNulls ? NullConversion::ToEmptyValue : NullConversion::KeepNull;
+    setup.rules.options.divisionByZero =
+        options.ignoreDivisionByZero ? DivisionByZero::GivesZero : DivisionByZero::Error;
+
+    try {
+        if (options.doublePass) {
+            PreparedReport counting;
+            host.startPass(true);
+            Preparation pass(setup, false, counting);
+            pass.run();
+            setup.countedPages = int64_t(counting.pages.size());
+            setup.countedPagesPerLayout = pass.pagesPerLayout();
+            result.passes = 1;
+        }
+        host.startPass(false);
+        Preparation(setup, true, result.report).run();
+        ++result.passes;
+    } catch (const PreparationFailed&) {
+        result.outcome = PreparationOutcome::Failed;
+    } catch (const PreparationCancelled&) {
+        result.outcome = PreparationOutcome::Cancelled;
+    }
+    return result;
+}
+
+} // namespace velkaro::report

@@ -1,0 +1,397 @@
+#include "report/engine/ObjectCompiler.h"
+
+#include "base/AsciiCase.h"
+#include "report/engine/PictureSize.h"
+#include "report/language/Compiler.h"
+#include "report/language/LanguageError.h"
+#include "report/model/Picture.h"
+
+namespace velkaro::report {
+
+namespace {
+
+CompiledKind compiledKind(const Component& component) {
+    if (component.className() == "TfrxGradientView")
+        return CompiledKind::Gradient;
+    switch (objectKind(component.className())) {
+    case ObjectKind::Text:
+    case ObjectKind::SystemText:
+        return CompiledKind::Text;
+    case ObjectKind::Picture:
+        return CompiledKind::Picture;
+    case ObjectKind::Line:
+        return CompiledKind::Line;
+    case ObjectKind::Shape:
+        return CompiledKind::Shape;
+    case ObjectKind::Barcode:
+        return CompiledKind::Barcode;
+    case ObjectKind::CheckBox:
+        return CompiledKind::CheckBox;
+    case ObjectKind::Subreport:
+        return CompiledKind::Subreport;
+    default:
+        return CompiledKind::FrameOnly;
+    }
+}
+
+DisplayFormat displayFormat(const FormatText& format) {
+    DisplayFormat result;
+    switch (format.kind) {
+    case FormatKind::Text:
+        result.kind = DisplayKind::Text;
+        break;
+    case FormatKind::Numeric:
+        result.kind = DisplayKind::Numeric;
+        break;
+    case FormatKind::DateTime:
+        result.kind = DisplayKind::DateTime;
+        break;
+    case FormatKind::Boolean:
+        result.kind = DisplayKind::Boolean;
+        break;
+    }
+    result.formatString = format.formatString;
+    result.decimalSeparator = format.decimalSeparator;
+    result.thousandSeparator = format.thousandSeparator;
+    return result;
+}
+
+// Align: where the object sits in its band, from the band's design size.
+void applyAlign(Box& box, ObjectAlign align, const Component& band) {
+    const float width = float(band.width());
+    const float height = float(band.height());
+    switch (align) {
+    case ObjectAlign::None:
+        break;
+    case ObjectAlign::Left:
+        box.left = 0;
+        break;
+    case ObjectAlign::Right:
+        box.left = width - box.width;
+        break;
+    case ObjectAlign::Center:
+        box.left = (width - box.width) / 2;
+        break;
+    case ObjectAlign::Width:
+        box.left = 0;
+        box.width = width;
+        break;
+    case ObjectAlign::Bottom:
+        box.top = height - box.height;
+        break;
+    case ObjectAlign::Client:
+        box = Box{0, 0, width, height};
+        break;
+    }
+}
+
+bool hasOwnFont(const Component& component) {
+    return component.hasAttribute("Font.Name") || component.hasAttribute("Font.Height") ||
+           !component.boolean("ParentFont", true);
+}
+
+// The dataset's user name for an object's DataSet/DataSetName.
+std::string datasetUserName(const Component& component, EngineHost& host) {
+    if (!component.datasetName().empty())
+        return std::string(component.datasetName());
+    if (Dataset* dataset = host.findDataset(component.datasetComponentName()))
+        return dataset->userName();
+    return std::string(component.datasetComponentName());
+}
+
+} // namespace
+
+ObjectCompiler::ObjectCompiler(EngineHost& host, text::FontLibrary& fonts, PreparedReport& tables,
+                               DiagnosticList& diagnostics)
+    : host_(host), fonts_(fonts), tables_(tables), diagnostics_(diagnostics) {}
+
+uint32_t ObjectCompiler::internAppearance(const ItemAppearance& appearance) {
+    for (size_t i = 0; i < tables_.appearances.size(); ++i) {
+        if (tables_.appearances[i] == appearance)
+            return uint32_t(i);
+    }
+    tables_.appearances.push_back(appearance);
+    return uint32_t(tables_.appearances.size() - 1);
+}
+
+uint32_t ObjectCompiler::internName(std::string_view name) {
+    tables_.names.emplace_back(name);
+    return uint32_t(tables_.names.size() - 1);
+}
+
+void ObjectCompiler::compileBand(BandNode& band) {
+    host_.setCompilingBand(&band);
+    const Component& component = *band.component;
+    if (band.kind == BandKind::GroupHeader && !band.options.condition.empty()) {
+        try {
+            band.condition = compileExpression(band.options.condition, host_.environment());
+        } catch (const Error& error) {
+            diagnostics_.add({std::string(component.name()) + ".Condition", band.options.condition,
+                              error.what(), DiagnosticStage::Compile});
+        }
+    }
+    band.anyStretching = band.options.stretched;
+    band.name = internName(component.name());
+    if (componentKind(component.className()) == ComponentKind::Other) {
+        const ItemAppearance appearance{readFrame(component), readFill(component)};
+        if (appearance.frame.sides != 0 || appearance.frame.dropShadow ||
+            appearance.fill.kind != FillKind::Brush || appearance.fill.backColor != colors::kNone)
+            band.appearance = internAppearance(appearance);
+    }
+    for (const auto& child : component.children()) {
+        if (bandKind(child->className()) || componentKind(child->className()) != ComponentKind::Other)
+            continue;
+        if (!child->hasAttribute("Left") && !child->hasAttribute("Width") && !child->hasAttribute("Height"))
+            continue; // collections such as <Formats>, not objects
+        band.objects.push_back(compileObject(*child, component));
+    }
+    host_.setCompilingBand(nullptr);
+}
+
+CompiledObject ObjectCompiler::compileObject(const Component& component, const Component& band) {
+    CompiledObject object;
+    object.component = &component;
+    object.kind = compiledKind(component);
+    object.box = Box{float(component.left()), float(component.top()), float(component.width()),
+                     float(component.height())};
+    const ViewOptions view = readViewOptions(component);
+    if (componentKind(band.className()) == ComponentKind::Other)
+        applyAlign(object.box, view.align, band);
+    object.name = internName(component.name());
+    if (object.kind == CompiledKind::Text && !component.name().empty())
+        object.objectSlot = host_.objectSlot(component.name()).value_or(kNoIndex);
+    object.appearance = internAppearance({readFrame(component), readFill(component)});
+    object.stretch = view.stretchMode;
+    object.shift = view.shiftMode;
+    object.visible = view.visible;
+    object.printable = view.printable;
+    switch (object.kind) {
+    case CompiledKind::Text:
+        compileText(object, component, band);
+        break;
+    case CompiledKind::Line:
+        compileLine(object, component);
+        break;
+    case CompiledKind::Shape:
+        compileShape(object, component);
+        break;
+    case CompiledKind::Picture:
+        compilePicture(object, component);
+        break;
+    case CompiledKind::CheckBox:
+        compileCheckBox(object, component);
+        break;
+    case CompiledKind::Gradient: {
+        ItemAppearance appearance{readFrame(component), readFill(component)};
+        appearance.fill.kind = FillKind::Gradient;
+        appearance.fill.gradientStartColor = component.color("BeginColor", colors::kWhite);
+        appearance.fill.gradientEndColor = component.color("EndColor", colors::kBlack);
+        appearance.fill.gradientStyle = std::string(component.attribute("Style", "gsHorizontal"));
+        object.appearance = internAppearance(appearance);
+        break;
+    }
+    case CompiledKind::Barcode:
+        compileBarcode(object, component, band);
+        break;
+    case CompiledKind::Subreport:
+    case CompiledKind::FrameOnly:
+        noteUnsupported(component);
+        break;
+    }
+    return object;
+}
+
+void ObjectCompiler::noteUnsupported(const Component& component) {
+    const std::string className = component.className();
+    if (className == "TfrxSubreport" || !reportedClasses_.insert(className).second)
+        return;
+    diagnostics_.add({std::string(component.name()), className,
+                      "este tipo de objeto todavía no se puede dibujar; se muestran solo su marco y su fondo",
+                      DiagnosticStage::Evaluate});
+}
+
+text::TextStyle ObjectCompiler::textStyle(const Component& component, const TextObjectOptions& options,
+                                          const Font& font, uint32_t& format) {
+    text::TextStyle style;
+    style.face = fonts_.resolve(font.name, font.style, font.charset);
+    style.emSize = fonts_.emSizeFromFontHeight(style.face, font.height);
+    style.styleBits = font.style;
+    style.horizontal = readHorizontalAlign(component);
+    style.vertical = readVerticalAlign(component);
+    style.wordWrap = options.wordWrap;
+    style.gapX = options.gapX;
+    style.gapY = options.gapY;
+    style.lineSpacing = options.lineSpacing;
+    style.paragraphGap = options.paragraphGap;
+    style.charSpacing = options.charSpacing;
+    style.rotation = (((options.rotation % 360) + 360) % 360) / 90 * 90;
+    style.underlines = options.underlines;
+    style.rightToLeft = options.rightToLeft;
+    tables_.textFormats.push_back({font, style});
+    format = uint32_t(tables_.textFormats.size() - 1);
+    return style;
+}
+
+void ObjectCompiler::compileText(CompiledObject& object, const Component& component, const Component& band) {
+    auto text = std::make_unique<TextObject>();
+    const TextObjectOptions options = readTextObjectOptions(component);
+    const Font font = hasOwnFont(component) ? readFont(component) : readFont(band);
+    text->style = textStyle(component, options, font, text->textFormat);
+    text->fontColor = font.color;
+    text->suppressRepeated = options.suppressRepeated;
+    text->clipped = options.clipped;
+    text->zeros = options.hideZeros ? ZeroDisplay::Hide : ZeroDisplay::Show;
+    if (component.hasAttribute("DisplayFormat.Kind") || component.hasAttribute("DisplayFormat.FormatStr"))
+        text->objectFormat = displayFormat(options.displayFormat);
+    for (const FormatText& format : options.formats)
+        text->perExpression.push_back(displayFormat(format));
+
+    TextOptions textOptions;
+    textOptions.delimiters = ExpressionDelimiters::fromProperty(options.expressionDelimiters);
+    textOptions.expressions = options.allowExpressions ? ExpressionUse::Evaluate : ExpressionUse::LiteralText;
+    std::string source(component.text());
+    if (!component.dataField().empty()) {
+        source = textOptions.delimiters.open + "<" + datasetUserName(component, host_) + ".\"" +
+                 std::string(component.dataField()) + "\">" + textOptions.delimiters.close;
+        textOptions.expressions = ExpressionUse::Evaluate;
+    }
+    DiagnosticList compileProblems;
+    text->text =
+        CompiledText::compile(component.name(), source, textOptions, host_.environment(), compileProblems);
+    if (!compileProblems.empty()) {
+        text->hasCompileError = true;
+        text->firstCompileError = compileProblems.entries().front().describe();
+        for (const ReportDiagnostic& problem : compileProblems.entries())
+            diagnostics_.add(problem);
+    }
+    for (const Highlight& highlight : options.highlights)
+        compileHighlight(*text, object, component, options, highlight);
+    object.text = std::move(text);
+}
+
+void ObjectCompiler::compileHighlight(TextObject& text, const CompiledObject& object,
+                                      const Component& component, const TextObjectOptions& options,
+                                      const Highlight& highlight) {
+    if (highlight.condition.empty())
+        return;
+    std::optional<CompiledExpression> condition;
+    try {
+        condition = compileExpression(highlight.condition, host_.environment());
+    } catch (const Error& error) {
+        diagnostics_.add({std::string(component.name()) + ".Highlight", highlight.condition, error.what(),
+                          DiagnosticStage::Compile});
+        return;
+    }
+    TextObject::Highlight compiled{std::move(*condition)};
+    compiled.visible = highlight.visible;
+    compiled.fontColor = text.fontColor;
+    compiled.style = text.style;
+    compiled.textFormat = text.textFormat;
+    compiled.appearance = object.appearance;
+    if (highlight.applyFont) {
+        compiled.fontColor = highlight.font.color;
+        compiled.style = textStyle(component, options, highlight.font, compiled.textFormat);
+    }
+    ItemAppearance appearance = tables_.appearances[object.appearance];
+    if (highlight.applyFill && highlight.backColor != colors::kNone)
+        appearance.fill.backColor = highlight.backColor;
+    if (highlight.applyFrame)
+        appearance.frame = highlight.frame;
+    compiled.appearance = internAppearance(appearance);
+    text.highlights.push_back(std::move(compiled));
+}
+
+void ObjectCompiler::compileLine(CompiledObject& object, const Component& component) {
+    const Frame frame = readFrame(component);
+    const LineOptions options = readLineOptions(component);
+    LineItem& line = object.line;
+    line.from = {object.box.left, object.box.top};
+    line.to = {object.box.right(), object.box.bottom()};
+    line.width = float(frame.width);
+    line.color = frame.color;
+    line.style = frame.style;
+    line.arrows = uint8_t((options.arrowStart ? kArrowAtStart : 0) | (options.arrowEnd ? kArrowAtEnd : 0));
+    line.arrowLength = float(options.arrowLength);
+    line.arrowWidth = float(options.arrowWidth);
+    line.name = object.name;
+}
+
+void ObjectCompiler::compileShape(CompiledObject& object, const Component& component) {
+    const ShapeOptions options = readShapeOptions(component);
+    object.shape.kind = options.shape;
+    object.shape.curve = float(options.curve);
+    object.shape.appearance = object.appearance;
+    object.shape.name = object.name;
+}
+
+void ObjectCompiler::compileCheckBox(CompiledObject& object, const Component& component) {
+    const CheckBoxOptions options = readCheckBoxOptions(component);
+    CheckBoxItem& box = object.checkBox;
+    switch (options.checkStyle) {
+    case CheckMark::Cross:
+        box.kind = CheckKind::Cross;
+        break;
+    case CheckMark::Check:
+        box.kind = CheckKind::Check;
+        break;
+    case CheckMark::LineCross:
+        box.kind = CheckKind::LineMark;
+        break;
+    case CheckMark::Plus:
+        box.kind = CheckKind::Plus;
+        break;
+    }
+    box.checked = options.checked;
+    box.color = options.checkColor;
+    box.appearance = object.appearance;
+    box.name = object.name;
+    std::string expression = options.expression;
+    if (!component.dataField().empty())
+        expression =
+            "<" + datasetUserName(component, host_) + ".\"" + std::string(component.dataField()) + "\">";
+    if (expression.empty())
+        return;
+    try {
+        object.valueExpression = compileExpression(expression, host_.environment());
+    } catch (const Error& error) {
+        diagnostics_.add({std::string(component.name()), expression, error.what(), DiagnosticStage::Compile});
+    }
+}
+
+void ObjectCompiler::compilePicture(CompiledObject& object, const Component& component) {
+    const PictureOptions options = readPictureOptions(component);
+    PictureItem& item = object.picture;
+    item.box = object.box;
+    item.appearance = object.appearance;
+    item.name = object.name;
+    if (options.transparent)
+        item.transparentColor = options.transparentColor;
+    std::optional<Picture> picture;
+    try {
+        picture = readPicture(component);
+    } catch (const Error&) {
+    }
+    if (!picture || picture->image.empty())
+        return;
+    const PictureSize size = pictureSize(picture->image);
+    if (size.format.empty() || size.width <= 0 || size.height <= 0)
+        return;
+    PictureResource resource;
+    resource.format = size.format;
+    resource.pixelWidth = size.width;
+    resource.pixelHeight = size.height;
+    resource.bytes = std::move(picture->image);
+    tables_.pictures.push_back(std::move(resource));
+    item.picture = uint32_t(tables_.pictures.size() - 1);
+    item.drawRectangle = pictureDrawRectangle(item.box, size.width, size.height, options.stretched,
+                                              options.keepAspectRatio, options.center);
+}
+
+void ObjectCompiler::compileBarcode(CompiledObject& object, const Component& component,
+                                    const Component& band) {
+    (void)band;
+    noteUnsupported(component);
+    object.kind = CompiledKind::FrameOnly;
+}
+
+} // namespace velkaro::report

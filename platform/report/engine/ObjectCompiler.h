@@ -1,0 +1,48 @@
+#pragma once
+
+#include "report/engine/BandTree.h"
+#include "report/engine/CompiledObject.h"
+#include "report/engine/EngineHost.h"
+#include "report/language/Diagnostics.h"
+#include "report/pages/PreparedPage.h"
+
+#include <set>
+#include <string>
+
+namespace velkaro::report {
+
+// Reads each template object once per preparation: geometry, shared frame and fill, fonts
+// resolved to faces, texts compiled with their display formats, conditions compiled. The shared
+// tables it fills (appearances, text formats, names, pictures) are those of the final report.
+class ObjectCompiler {
+public:
+    ObjectCompiler(EngineHost& host, text::FontLibrary& fonts, PreparedReport& tables,
+                   DiagnosticList& diagnostics);
+
+    void compileBand(BandNode& band);
+
+    [[nodiscard]] uint32_t internAppearance(const ItemAppearance& appearance);
+    [[nodiscard]] uint32_t internName(std::string_view name);
+
+private:
+    CompiledObject compileObject(const Component& object, const Component& band);
+    void compileText(CompiledObject& object, const Component& component, const Component& band);
+    void compilePicture(CompiledObject& object, const Component& component);
+    void compileLine(CompiledObject& object, const Component& component);
+    void compileShape(CompiledObject& object, const Component& component);
+    void compileCheckBox(CompiledObject& object, const Component& component);
+    void compileBarcode(CompiledObject& object, const Component& component, const Component& band);
+    void compileHighlight(TextObject& text, const CompiledObject& object, const Component& component,
+                          const TextObjectOptions& options, const Highlight& highlight);
+    [[nodiscard]] text::TextStyle textStyle(const Component& component, const TextObjectOptions& options,
+                                            const Font& font, uint32_t& format);
+    void noteUnsupported(const Component& component);
+
+    EngineHost& host_;
+    text::FontLibrary& fonts_;
+    PreparedReport& tables_;
+    DiagnosticList& diagnostics_;
+    std::set<std::string> reportedClasses_;
+};
+
+} // namespace velkaro::report

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "report/engine/BandTree.h"
+#include "report/engine/CompiledObject.h"
+#include "report/engine/EngineHost.h"
+#include "report/engine/ProgressSink.h"
+#include "report/language/Diagnostics.h"
+#include "report/language/Expression.h"
+#include "report/pages/PreparedPage.h"
+#include "report/text/TextLayout.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace velkaro::report {
+
+// What both passes of a preparation share.
+struct PreparationSetup {
+    Report& report;
+    BandTree& tree;
+    EngineHost& host;
+    text::TextLayouter& layouter;
+    DiagnosticList& diagnostics;
+    ProgressSink* progress = nullptr;
+    ValueRules rules;
+    // From the counting pass: pages in all, and per report page.
+    int64_t countedPages = 0;
+    std::vector<int64_t> countedPagesPerLayout;
+};
+
+// An error that ends the preparation; its diagnostic is already in the list.
+class PreparationFailed : public Error {
+public:
+    using Error::Error;
+};
+// The progress sink asked to stop.
+struct PreparationCancelled {};
+
+// A band instance: items relative to the band's top-left corner, and its height.
+struct RenderedBand {
+    std::vector<PageItem> items;
+    float height = 0;
+};
+
+// One pass over the report pages. The counting pass lays out only what can change a band's
+// height; the final pass makes every item.
+class Preparation {
+public:
+    Preparation(PreparationSetup& setup, bool finalPass, PreparedReport& out);
+
+    // Throws PreparationFailed or PreparationCancelled; the pages made so far stay in out.
+    void run();
+    [[nodiscard]] const std::vector<int64_t>& pagesPerLayout() const { return pagesPerLayout_; }
+
+private:
+    struct KeepMark {
+        size_t page;
+        size_t item;
+        float y;
+        int column;
+        int id = 0;
+    };
+    struct DataRows;
+
+    // --- walking the bands (DataFlow.cpp) ---
+    void printReportPage(PageBands& page);
+    void printDataBand(BandNode& band);
+    void printDataRow(BandNode& band, int64_t row);
+    void openGroups(BandNode& band, size_t from);
+    void closeGroups(BandNode& band, size_t from);
+    bool detailsHaveRows(BandNode& band);
+    // Prints a band and its child bands in the flow; false when it was not visible.
+    bool printBand(BandNode& band);
+    void printFooter(BandNode& footer, bool keepWithLastRow);
+
+    // --- making a band's items (BandRendering.cpp) ---
+    RenderedBand renderBand(BandNode& band, float width);
+    void renderText(CompiledObject& object, std::vector<PageItem>& items);
+    void renderObject(CompiledObject& object, std::vector<PageItem>& items);
+    void stretchBand(BandNode& band, RenderedBand& rendered, const std::vector<size_t>& itemOfObject);
+    [[noreturn]] void fail(std::string objectName, std::string expression, std::string message);
+
+    // --- pages (PageFlow.cpp) ---
+    void startPage();
+    void finishPage(bool lastPage);
+    void breakPage();
+    void place(BandNode& band, RenderedBand rendered);
+    void placeSplit(BandNode& band, RenderedBand rendered);
+    void append(RenderedBand& rendered, float x, float y);
+    void appendFixed(BandNode* band, float y);
+    [[nodiscard]] bool atPageTop() const;
+    [[nodiscard]] float columnLeft(int column) const;
+    [[nodiscard]] float contentWidth() const;
+    // Keep scopes nest loosely (a header kept with the first row ends inside a group), so each
+    // is ended by the id beginKeep() gave.
+    int beginKeep();
+    void endKeep(int id);
+    void checkCancel();
+    [[nodiscard]] PreparedPage& page() { return out_.pages.back(); }
+
+    PreparationSetup& setup_;
+    bool finalPass_;
+    PreparedReport& out_;
+    EvaluationContext context_;
+    DiagnosticList rowProblems_;
+
+    // Page state, 1/96 inch in page coordinates.
+    PageBands* layout_ = nullptr;
+    bool firstPageOfLayout_ = true;
+    bool currentPageIsFirst_ = true;
+    bool anyPage_ = false;
+    float y_ = 0, pageTop_ = 0, bottom_ = 0, columnTop_ = 0;
+    float paperWidth_ = 0, paperHeight_ = 0;
+    PageMargins margins_;
+    int column_ = 0;
+    int columnCount_ = 1;
+    std::vector<float> columnOffsets_;
+    std::vector<BandNode*> reprint_;
+    std::vector<KeepMark> keeps_;
+    KeepMark lastRowMark_{0, 0, 0, 0};
+    int nextKeepId_ = 1;
+    std::unordered_map<const BandNode*, int> groupKeeps_;
+    std::vector<int64_t> pagesPerLayout_;
+    bool inPageFrame_ = false; // printing the header or footer of a page
+
+    // A data band printed in columns: the row being filled.
+    BandNode* rowBand_ = nullptr;
+    int rowSlot_ = 0;
+    float rowTop_ = 0, rowHeight_ = 0;
+};
+
+} // namespace velkaro::report

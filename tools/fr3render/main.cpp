@@ -1,0 +1,118 @@
+// fr3render TEMPLATE.fr3 [--data DATA.json] [--dump OUT.txt]: loads a template, binds a data
+// document as the program does, prepares the report and writes the text dump ("-" for standard
+// output). Exit 0 when the preparation succeeded; 1 with the diagnostics on standard error.
+#include "DocumentBinding.h"
+
+#include "report/engine/Engine.h"
+#include "report/language/FunctionRegistry.h"
+#include "report/pages/TextDump.h"
+#include "report/text/Fonts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string templatePath;
+    std::optional<std::string> dataPath;
+    std::optional<std::string> dumpPath;
+};
+
+std::optional<Options> readOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--data" && hasValue)
+            options.dataPath = argv[++i];
+        else if (argument == "--dump" && hasValue)
+            options.dumpPath = argv[++i];
+        else if (argument.rfind("--", 0) != 0 && options.templatePath.empty())
+            options.templatePath = argument;
+        else
+            return std::nullopt;
+    }
+    if (options.templatePath.empty())
+        return std::nullopt;
+    return options;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    if (path == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return true;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return bool(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace velkaro::report;
+    const auto options = readOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "uso: fr3render PLANTILLA.fr3 [--data DATOS.json] [--dump SALIDA.txt]\n");
+        return 2;
+    }
+    const auto bytes = readFile(options->templatePath);
+    if (!bytes) {
+        std::fprintf(stderr, "%s: no se puede leer\n", options->templatePath.c_str());
+        return 1;
+    }
+    Report report;
+    report.setDatasetScope(DatasetScope::ReportLists);
+    if (!report.load(*bytes)) {
+        for (const auto& error : report.loadErrors())
+            std::fprintf(stderr, "aviso al cargar: %s\n", error.describe().c_str());
+    }
+    std::vector<std::unique_ptr<TUserDataset>> datasets;
+    if (options->dataPath) {
+        auto document = readFile(*options->dataPath);
+        if (!document) {
+            std::fprintf(stderr, "%s: no se puede leer\n", options->dataPath->c_str());
+            return 1;
+        }
+        std::vector<std::string> messages;
+        bindDataDocument(report, std::move(*document), datasets, messages);
+        for (const std::string& message : messages)
+            std::fprintf(stderr, "datos: %s\n", message.c_str());
+    }
+
+    text::FontLibrary fonts;
+    const FunctionRegistry functions = standardFunctions();
+    ReportEngine engine(report, fonts, functions);
+    const PreparationResult result = engine.prepare();
+    for (const ReportDiagnostic& diagnostic : result.diagnostics.entries())
+        std::fprintf(stderr, "%s\n", diagnostic.describe().c_str());
+    if (options->dumpPath && !writeText(*options->dumpPath, dumpText(result.report))) {
+        std::fprintf(stderr, "%s: no se puede escribir\n", options->dumpPath->c_str());
+        return 1;
+    }
+    if (!options->dumpPath)
+        std::printf("%zu páginas\n", result.report.pages.size());
+    switch (result.outcome) {
+    case PreparationOutcome::Prepared:
+        return 0;
+    case PreparationOutcome::Cancelled:
+        std::fprintf(stderr, "preparación cancelada\n");
+        return 1;
+    case PreparationOutcome::Failed:
+        return 1;
+    }
+    return 1;
+}
