@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 
 #include "base/Error.h"
+#include "data/LoadReportData.h"
 
 #include <QCoreApplication>
 
@@ -33,10 +34,10 @@ void FormJobSurroundings::hideSplash() {
     form_.hide();
 }
 
-void FormJobSurroundings::loadReportData(const std::string&) {
-    // Not built yet: the data binding is called here once it is in. The job ignores this failure
-    // exactly as it ignores a data download that fails.
-    throw velkaro::Error("Esta versión todavía no carga los datos del servidor.");
+void FormJobSurroundings::loadReportData(const std::string& jobUrl) {
+    DataBindingParts parts{form_.frxReport1, form_.IdHTTP1, form_.queryDatasets, &form_.applicationDatasets,
+                           [this](const std::string& text) { showPlainMessage(text); }};
+    LoadReportData(parts, jobUrl);
 }
 
 void FormJobSurroundings::prepareReport() {

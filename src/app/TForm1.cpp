@@ -3,6 +3,7 @@
 #include "app/LocaleFormats.h"
 #include "app/StoredReport.h"
 #include "base/FormatSettings.h"
+#include "data/QueryDatasetHandlers.h"
 #include "http/QtEventProcessing.h"
 #include "job/SystemPrinterList.h"
 #include "report/model/BlankTemplate.h"
@@ -47,6 +48,7 @@ TForm1::TForm1(Environment environment)
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
+    frxUserDataSet1.onCheckEndOfData = frxUserDataSet1CheckEOF;
     frxReport1.load(kStoredReport);
     frxReport1.setMessageSink(&reportMessages_);
     IdHTTP1.setConnectTimeout(std::chrono::milliseconds(120000));

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/MessageBoxes.h"
+#include "data/TUserDataset.h"
 #include "http/HttpClient.h"
 #include "http/TlsTransport.h"
 #include "report/model/Dataset.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PrinterList;
 
@@ -63,6 +65,9 @@ public:
                                                              velkaro::http::CertificateCheck::None};
     // In the application-wide dataset list by presence; no report of a job reaches it.
     velkaro::report::UserDataset frxUserDataSet1{"frxUserDataSet1", &applicationDatasets};
+    // The query datasets the data binding creates; the form owns them until the program ends.
+    // Declared after the report so that they leave its lists before it goes.
+    std::vector<std::unique_ptr<TUserDataset>> queryDatasets;
 
     // The application title: the taskbar text (the window's title) and the message boxes' caption.
     [[nodiscard]] const QString& applicationTitle() const { return applicationTitle_; }

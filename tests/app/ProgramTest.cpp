@@ -129,3 +129,36 @@ TEST(Program, UnreadableTemplateIsReportedByTheReportItself) {
     EXPECT_EQ(run.modals[0].caption, "Error");
     EXPECT_EQ(run.modals[0].text.rfind("Ha ocurrido el siguiente error:\\n", 0), 0u) << run.modals[0].text;
 }
+
+TEST(Program, EmptyBodyTakesTheBuiltInTemplateAndAsksForItsData) {
+    for (const std::string mode : {"show", "print"}) {
+        LoopbackHttpServer server;
+        server.on("/app/fr3.php", Reply::ok(""));
+        server.on("/app/getdata.php", Reply::ok(R"({"params":[],"consts":{"empresa":"Ibérica"},"qry":[]})"));
+        const std::string query = "?p=0&f=nuevo&" + mode + "=1";
+        const ProgramRun run =
+            runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php" + query))});
+        ASSERT_TRUE(run.finished) << mode;
+        EXPECT_EQ(run.exitCode, 0) << mode;
+        // The built-in template loads without a complaint, and the data binding runs after it.
+        for (const ModalWindow& modal : run.modals)
+            EXPECT_NE(modal.caption, "Error") << mode << ": " << modal.text;
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2u) << mode;
+        EXPECT_EQ(requests[1].target, "/app/getdata.php" + query) << mode;
+    }
+}
+
+TEST(Program, FailingDataScriptShowsNothing) {
+    LoopbackHttpServer server;
+    server.on("/app/fr3.php", Reply::ok(""));
+    server.on("/app/getdata.php", Reply::status(500, "Internal Server Error", "Fallo de la base de datos"));
+    const ProgramRun run = runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php?f=factura"))});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(server.requests().size(), 2u);
+    for (const ModalWindow& modal : run.modals) {
+        EXPECT_EQ(modal.text.find("500"), std::string::npos) << modal.text;
+        EXPECT_EQ(modal.text.find("Fallo"), std::string::npos) << modal.text;
+    }
+}
