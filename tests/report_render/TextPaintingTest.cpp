@@ -47,9 +47,9 @@ std::optional<InkSpan> inkIn(const QImage& image, double dpi, double top, double
 class TextPaintingTest : public ::testing::Test {
 protected:
     text::LaidOutText layout(std::string_view utf8, double width, double height, uint32_t style = 0,
-                             int rotation = 0, bool wordWrap = true) {
+                             int rotation = 0, bool wordWrap = true, std::string_view family = "Arial") {
         text::TextStyle textStyle;
-        textStyle.face = fonts.resolve("Arial", style & (kFontBold | kFontItalic));
+        textStyle.face = fonts.resolve(family, style & (kFontBold | kFontItalic));
         textStyle.emSize = 13;
         textStyle.styleBits = style;
         textStyle.rotation = rotation;
@@ -161,6 +161,56 @@ TEST_F(TextPaintingTest, ClippedTextStaysInItsBox) {
     EXPECT_TRUE(beyond(false));
     const QRectF ink = TextPainter::inkBounds(box, laidOut);
     EXPECT_GT(ink.right(), box.right() + 50);
+}
+
+// Mean x of the ink in the rows [top, bottom) of the image (page units).
+double inkCentre(const QImage& image, double dpi, double top, double bottom) {
+    const double s = dpi / 96.0;
+    double sum = 0;
+    int count = 0;
+    for (int y = int(top * s); y < int(bottom * s); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                sum += x / s;
+                ++count;
+            }
+    return count ? sum / count : 0;
+}
+
+int inkedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 128;
+    return count;
+}
+
+TEST_F(TextPaintingTest, SyntheticStylesSlantAndEmbolden) {
+    // Families installed without an italic face (the CJK one) or without a bold one (the script one).
+    const text::FaceId italic = fonts.resolve("Noto Sans CJK JP", kFontItalic);
+    const text::FaceId bold = fonts.resolve("Z003", kFontBold);
+    if (!fonts.face(italic).syntheticItalic || !fonts.face(bold).syntheticBold)
+        GTEST_SKIP() << "no family without an italic or a bold face installed";
+    const QRectF box(10, 10, 200, 60);
+    const double dpi = 300;
+
+    const auto lean = [&](uint32_t style) {
+        const text::LaidOutText laidOut =
+            layout("lllll", box.width(), box.height(), style, 0, true, "Noto Sans CJK JP");
+        const text::TextLine& line = laidOut.line(0);
+        const QImage image = paint(dpi, box, laidOut);
+        const double baseline = box.top() + line.baseline;
+        return inkCentre(image, dpi, baseline - line.ascent * 0.6, baseline - line.ascent * 0.4) -
+               inkCentre(image, dpi, baseline - line.ascent * 0.2, baseline);
+    };
+    EXPECT_NEAR(lean(0), 0, 0.3);
+    EXPECT_GT(lean(kFontItalic), 0.8);
+
+    const auto ink = [&](uint32_t style) {
+        return inkedPixels(
+            paint(dpi, box, layout("Recibo", box.width(), box.height(), style, 0, true, "Z003")));
+    };
+    EXPECT_GT(ink(kFontBold), ink(0) * 1.15);
 }
 
 TEST_F(TextPaintingTest, FontColourAndNoColour) {
