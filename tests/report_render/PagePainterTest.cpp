@@ -195,5 +195,21 @@ TEST(PagePainter, PageFilesReadBackInEveryFormat) {
     EXPECT_TRUE(document.contains("fill=\"#ff0000\""));
 }
 
+TEST(PagePainter, ReportImagesAreNumberedFromOne) {
+    PreparedReport report;
+    report.pages.assign(3, smallPage());
+    report.pages[1].items.push_back(FrameFillItem{{0, 0, 200, 100}, addAppearance(report, kBlue)});
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString target = folder.filePath("made/here");
+    const std::vector<QString> files = writeReportImages(report, target, ImageFormat::Jpeg, 48);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0], target + "/page-0001.jpg");
+    EXPECT_EQ(files[2], target + "/page-0003.jpg");
+    EXPECT_EQ(QImage(files[0]).pixelColor(50, 25), QColor(255, 255, 255));
+    EXPECT_GT(shareOf(QImage(files[1]), QRect(0, 0, 100, 50), QColor(0, 0, 255), 10), 0.99);
+    EXPECT_THROW(writeReportImages(report, "/proc/no-such-folder", ImageFormat::Png, 48), ImageExportError);
+}
+
 } // namespace
 } // namespace velkaro::report::render

@@ -4,6 +4,7 @@
 #include "report/render/GifEncoder.h"
 #include "report/render/PagePainter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
@@ -74,6 +75,26 @@ void writePageImage(PagePainter& pagePainter, const PreparedPage& page, const QS
         writer.setQuality(std::clamp(jpegQuality, 0, 100));
     if (!writer.write(image))
         failWriting(path, writer.errorString());
+}
+
+std::vector<QString> writeReportImages(const PreparedReport& report, const QString& folder,
+                                       ImageFormat format, double dpi, int jpegQuality) {
+    static constexpr const char* kExtensions[] = {"png", "jpg", "bmp", "tif", "gif"};
+    if (!QDir().mkpath(folder))
+        throw ImageExportError(
+            QStringLiteral("No se pudo crear la carpeta \"%1\"").arg(folder).toStdString());
+    PagePainter painter(report);
+    std::vector<QString> files;
+    files.reserve(report.pages.size());
+    for (size_t index = 0; index < report.pages.size(); ++index) {
+        const QString name = QStringLiteral("page-%1.%2")
+                                 .arg(qulonglong(index + 1), 4, 10, QChar('0'))
+                                 .arg(kExtensions[int(format)]);
+        const QString path = QDir(folder).filePath(name);
+        writePageImage(painter, report.pages[index], path, format, dpi, jpegQuality);
+        files.push_back(path);
+    }
+    return files;
 }
 
 void writePageSvg(PagePainter& pagePainter, const PreparedPage& page, const QString& path,

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace velkaro::report::render {
 
@@ -31,6 +32,12 @@ enum class ImageFormat { Png, Jpeg, Bmp, Tiff, Gif };
 // The page image written to `path`. JPEG quality is 0-100. Throws ImageExportError.
 void writePageImage(PagePainter& painter, const PreparedPage& page, const QString& path, ImageFormat format,
                     double dpi, int jpegQuality = 95);
+
+// Every page of the report as FOLDER/page-0001.png (the format's usual extension), numbered from 1
+// with at least four digits; the folder is created when missing. Returns the files written. Throws
+// ImageExportError at the first page that cannot be written.
+std::vector<QString> writeReportImages(const PreparedReport& report, const QString& folder,
+                                       ImageFormat format, double dpi, int jpegQuality = 95);
 
 // The page as SVG: vectors for frames, lines and shapes, outlines for glyphs, embedded pictures.
 // The document measures the paper in millimetres. Throws ImageExportError.
