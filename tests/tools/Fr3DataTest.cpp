@@ -1,0 +1,172 @@
+// The fr3data tool as a user runs it: the data document it prints for a template.
+#include "json/Parse.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun runFr3data(const std::string& arguments) {
+    const std::string command = std::string(VELKARO_BINARY_DIR "/fr3data ") + arguments + " 2>/dev/null";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string writeFixture(const std::string& name, const std::string& text) {
+    const auto path = std::filesystem::temp_directory_path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+std::set<std::string> memberNames(const velkaro::json::Value& object) {
+    std::set<std::string> names;
+    for (const auto member : object.members())
+        names.emplace(member.name);
+    return names;
+}
+
+std::vector<std::string> texts(const velkaro::json::Value& array) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < array.size(); ++i)
+        out.push_back(array.at(i).text());
+    return out;
+}
+
+// A data document's query is usable as the data binding reads it: fields, parallel types, rows
+// of one cell per field.
+void expectWellFormedQuery(const velkaro::json::Value& query, size_t rows) {
+    const auto fields = query.member("fields");
+    ASSERT_TRUE(fields.isArray());
+    EXPECT_EQ(query.member("types").size(), fields.size());
+    ASSERT_TRUE(query.member("data").isArray());
+    EXPECT_EQ(query.member("data").size(), rows);
+    for (size_t r = 0; r < query.member("data").size(); ++r)
+        EXPECT_EQ(query.member("data").at(r).size(), fields.size());
+}
+
+const char* const kInvoices = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="5.3.16" ScriptText.Text="var&#13;&#10;  Contador: Integer;&#13;&#10;begin&#13;&#10;  if &#60;Clientes.&#34;nif&#34;&#62; = '' then Contador := 0;&#13;&#10;end.">
+  <TfrxReportPage Name="Page1">
+    <TfrxPageHeader Name="PageHeader1" Height="20">
+      <TfrxMemoView Name="Titulo" Text="[titulo] [Periodo] [NoDeclarada] [Contador] [Page#]"/>
+      <TfrxPictureView Name="Logo" DataSetName="Empresa" DataField="logo"/>
+    </TfrxPageHeader>
+    <TfrxGroupHeader Name="GroupHeader1" Height="20" Condition="Facturas.&#34;serie&#34;"/>
+    <TfrxMasterData Name="MasterData1" Height="20" DataSetName="Facturas">
+      <TfrxMemoView Name="M1" Text="[Facturas.&#34;numero&#34;] [Facturas.&#34;cliente&#34;]"/>
+      <TfrxMemoView Name="M2" DisplayFormat.Kind="fkDateTime" DisplayFormat.FormatStr="dd/mm/yyyy" Text="[&#60;Facturas.&#34;emitida&#34;&#62;]"/>
+      <TfrxMemoView Name="M3" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2n" Text="[Facturas.&#34;bruto&#34;]"/>
+    </TfrxMasterData>
+    <TfrxDetailData Name="DetailData1" Height="20" DataSetName="Lineas">
+      <TfrxCheckBoxView Name="Pagada" DataSetName="Lineas" DataField="pagada"/>
+    </TfrxDetailData>
+    <TfrxFooter Name="Footer1" Height="20">
+      <TfrxMemoView Name="M4" Text="[SUM(&#60;Lineas.&#34;unidades&#34;&#62;, DetailData1)]"/>
+    </TfrxFooter>
+  </TfrxReportPage>
+  <Datasets>
+    <item DataSetName="Empresa"/>
+    <item DataSetName="Auxiliar"/>
+  </Datasets>
+  <Variables>
+    <item Name=" Categoria"/>
+    <item Name="Periodo" Value="'enero'"/>
+  </Variables>
+</TfrxReport>
+)";
+
+} // namespace
+
+TEST(Fr3Data, WritesEveryDatasetFieldAndVariableTheTemplateUses) {
+    const std::string file = writeFixture("fr3data-invoices.fr3", kInvoices);
+    const ToolRun run = runFr3data("'" + file + "' --rows 6");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const velkaro::json::Value document = velkaro::json::parse(run.output);
+    ASSERT_TRUE(document.isObject()) << run.output;
+    // titulo names the memo Titulo too, but the data supplies it; the script keeps Contador.
+    EXPECT_EQ(memberNames(document.member("params")),
+              (std::set<std::string>{"titulo", "Periodo", "NoDeclarada"}));
+    EXPECT_TRUE(document.member("consts").isObject());
+    const auto qry = document.member("qry");
+    EXPECT_EQ(memberNames(qry),
+              (std::set<std::string>{"Empresa", "Auxiliar", "Facturas", "Lineas", "Clientes"}));
+    for (const auto query : qry.members()) {
+        SCOPED_TRACE(std::string(query.name));
+        expectWellFormedQuery(query.value, 6);
+    }
+
+    const auto facturas = qry.member("Facturas");
+    EXPECT_EQ(texts(facturas.member("fields")),
+              (std::vector<std::string>{"serie", "numero", "cliente", "emitida", "bruto"}));
+    // Kinds from the display formats (emitida, bruto) and the names (numero).
+    EXPECT_EQ(texts(facturas.member("types")), (std::vector<std::string>{"S", "I", "S", "T", "N"}));
+    const auto data = facturas.member("data");
+    EXPECT_EQ(data.at(0).at(3).text(), "2024-01-15");
+    EXPECT_NE(data.at(0).at(2).text(), data.at(1).at(2).text());
+    // The group's field repeats: 6 rows make 3 groups of 2.
+    EXPECT_EQ(data.at(0).at(0).text(), data.at(1).at(0).text());
+    EXPECT_NE(data.at(1).at(0).text(), data.at(2).at(0).text());
+    EXPECT_EQ(data.at(4).at(0).text(), data.at(5).at(0).text());
+
+    const auto lineas = qry.member("Lineas");
+    EXPECT_EQ(texts(lineas.member("fields")), (std::vector<std::string>{"pagada", "unidades"}));
+    EXPECT_EQ(texts(lineas.member("types")), (std::vector<std::string>{"I", "N"})); // a flag; summed
+    EXPECT_EQ(texts(qry.member("Empresa").member("fields")), std::vector<std::string>{"logo"});
+    EXPECT_EQ(qry.member("Empresa").member("data").at(0).at(0).text(), ""); // no picture, not junk
+    EXPECT_EQ(texts(qry.member("Clientes").member("fields")), std::vector<std::string>{"nif"});
+    EXPECT_EQ(qry.member("Auxiliar").member("fields").size(), 0u);
+
+    // The same document on every run; three rows by default.
+    EXPECT_EQ(runFr3data("'" + file + "' --rows 6").output, run.output);
+    const velkaro::json::Value small = velkaro::json::parse(runFr3data("'" + file + "'").output);
+    EXPECT_EQ(small.member("qry").member("Facturas").member("data").size(), 3u);
+}
+
+TEST(Fr3Data, RefusesBadArgumentsAndUnreadableFiles) {
+    const std::string file = writeFixture("fr3data-arguments.fr3", kInvoices);
+    EXPECT_EQ(runFr3data("").status, 2);
+    EXPECT_EQ(runFr3data("'" + file + "' --rows -1").status, 2);
+    EXPECT_EQ(runFr3data("'" + file + "' --rows 3x").status, 2);
+    EXPECT_EQ(runFr3data("/nonexistent/x.fr3").status, 2);
+    EXPECT_EQ(runFr3data("'" + writeFixture("fr3data-not-xml.fr3", "no es XML") + "'").status, 1);
+}
+
+TEST(Fr3Data, EveryCorpusTemplateGetsAWellFormedDocument) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VELKARO_CORPUS_DIR)) {
+        if (entry.path().extension() != ".fr3")
+            continue;
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        const ToolRun run = runFr3data("'" + entry.path().string() + "' --rows 2");
+        ASSERT_EQ(run.status, 0);
+        const velkaro::json::Value document = velkaro::json::parse(run.output);
+        ASSERT_TRUE(document.isObject());
+        EXPECT_TRUE(document.member("params").isObject());
+        ASSERT_TRUE(document.member("qry").isObject());
+        for (const auto query : document.member("qry").members())
+            expectWellFormedQuery(query.value, 2);
+    }
+    ASSERT_GT(files, 0u) << "no templates in " << VELKARO_CORPUS_DIR;
+}

@@ -1,0 +1,257 @@
+#include "TemplateUsage.h"
+
+#include "base/AsciiCase.h"
+#include "report/language/CompiledText.h"
+#include "report/language/LanguageError.h"
+#include "report/language/TemplateExpressions.h"
+#include "report/model/ObjectOptions.h"
+#include "report/model/Report.h"
+
+#include <algorithm>
+#include <array>
+#include <regex>
+#include <unordered_set>
+
+namespace velkaro::tools {
+
+using namespace velkaro::report;
+
+namespace {
+
+bool containsAny(const std::string& text, std::initializer_list<const char*> parts) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const char* part) { return text.find(part) != std::string::npos; });
+}
+
+bool containsName(const std::vector<std::string>& names, std::string_view name) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& known) { return equalsIgnoreAsciiCase(known, name); });
+}
+
+class UsageBuilder {
+public:
+    DatasetUse& dataset(std::string_view name) {
+        for (DatasetUse& known : usage_.datasets) {
+            if (equalsIgnoreAsciiCase(known.name, name))
+                return known;
+        }
+        usage_.datasets.push_back({std::string(name), {}});
+        return usage_.datasets.back();
+    }
+
+    // Evidence of how the field prints (a numeric format, an aggregate) overrides what its name
+    // suggests, except that an integer stays an integer under a numeric format.
+    void field(std::string_view datasetName, std::string_view fieldName, std::optional<FieldKind> evidence,
+               bool grouped) {
+        if (trimControls(datasetName).empty() || fieldName.empty())
+            return;
+        DatasetUse& owner = dataset(trimControls(datasetName));
+        auto found = std::find_if(owner.fields.begin(), owner.fields.end(), [&](const FieldUse& f) {
+            return equalsIgnoreAsciiCase(f.name, fieldName);
+        });
+        if (found == owner.fields.end()) {
+            owner.fields.push_back({std::string(fieldName), kindFromName(std::string(fieldName)), false});
+            found = owner.fields.end() - 1;
+        }
+        if (evidence && !(*evidence == FieldKind::Number && found->kind == FieldKind::Integer))
+            found->kind = *evidence;
+        found->grouped = found->grouped || grouped;
+    }
+
+    void variable(std::string_view name) {
+        if (!name.empty() && !containsName(usage_.variables, name))
+            usage_.variables.emplace_back(name);
+    }
+
+    TemplateUsage take() { return std::move(usage_); }
+
+private:
+    TemplateUsage usage_;
+};
+
+// The identifiers of a script, upper-cased: names it declares are its own, not the data's.
+std::unordered_set<std::string> scriptWords(const std::string& script) {
+    std::unordered_set<std::string> words;
+    static const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), word); it != std::sregex_iterator();
+         ++it)
+        words.insert(toAsciiUpper(it->str()));
+    return words;
+}
+
+// Binds every name the way a running report of the template would, and records what it binds.
+class RecordingHost final : public ExpressionHost {
+public:
+    RecordingHost(UsageBuilder& builder, const TemplateExpressions& names)
+        : builder_(builder), names_(names), scriptWords_(scriptWords(names.scriptText)) {}
+
+    std::optional<FieldKind> evidence;
+    bool grouped = false;
+
+    std::optional<FieldHandle> bindField(std::string_view dataset, std::string_view field) override {
+        builder_.field(dataset, field, evidence, grouped);
+        return FieldHandle{};
+    }
+    std::optional<NameHandle> bindName(std::string_view name) override {
+        if (containsName(names_.variableNames, name)) {
+            builder_.variable(name);
+            return NameHandle{};
+        }
+        const std::string_view owner = name.substr(0, name.find('.'));
+        // A bare name that is also an object's ("[titulo]" in the memo Titulo) is read as the
+        // variable the data supplies: variables are looked up before objects.
+        if (owner.size() == name.size() && containsName(names_.componentNames, name)) {
+            builder_.variable(name);
+            return NameHandle{};
+        }
+        if (containsName(names_.componentNames, owner) || equalsIgnoreAsciiCase(owner, "Report") ||
+            equalsIgnoreAsciiCase(owner, "Engine"))
+            return NameHandle{};
+        if (owner.size() < name.size() && containsName(names_.datasetNames, owner)) {
+            builder_.field(owner, name.substr(owner.size() + 1), evidence, grouped);
+            return NameHandle{};
+        }
+        return std::nullopt;
+    }
+    std::optional<NameHandle> bindUndeclaredName(std::string_view name) override {
+        // Not the template's: the data must supply it, unless the script keeps it.
+        if (name.find('.') == std::string_view::npos && !scriptWords_.count(toAsciiUpper(name)))
+            builder_.variable(name);
+        return NameHandle{};
+    }
+    std::optional<AggregateHandle> bindAggregate(const AggregateDefinition&) override {
+        return AggregateHandle{};
+    }
+    Variant fieldValue(FieldHandle) override { return Variant(); }
+    Variant nameValue(NameHandle, EvaluationContext&) override { return Variant(); }
+
+private:
+    UsageBuilder& builder_;
+    const TemplateExpressions& names_;
+    std::unordered_set<std::string> scriptWords_;
+};
+
+// Field references the compiler may not reach: <ds."field"> in the script, and aggregate
+// arguments (numbers whatever their names say).
+void scanReferences(const std::string& text, UsageBuilder& builder, std::optional<FieldKind> evidence) {
+    static const std::regex reference(R"re(<\s*([^<>"\r\n]+?)\s*\.\s*"([^"\r\n]+)"\s*>)re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator();
+         ++it)
+        builder.field((*it)[1].str(), (*it)[2].str(), evidence, false);
+    static const std::regex aggregate(
+        R"re((?:SUM|AVG|MIN|MAX)\s*\(\s*<?\s*([^<>"(),\r\n]+?)\s*\.\s*"([^"\r\n]+)")re", std::regex::icase);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), aggregate); it != std::sregex_iterator();
+         ++it)
+        builder.field((*it)[1].str(), (*it)[2].str(), FieldKind::Number, false);
+}
+
+std::optional<FieldKind> formatEvidence(const FormatText& format) {
+    switch (format.kind) {
+    case FormatKind::Numeric:
+        return FieldKind::Number;
+    case FormatKind::DateTime:
+        return FieldKind::Date;
+    case FormatKind::Text:
+    case FormatKind::Boolean:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::string datasetUserName(const Component& component) {
+    if (!component.datasetName().empty())
+        return std::string(component.datasetName());
+    const std::string_view componentName = component.datasetComponentName();
+    const size_t dot = componentName.rfind('.');
+    return std::string(dot == std::string_view::npos ? componentName : componentName.substr(dot + 1));
+}
+
+void collectComponent(const Component& component, UsageBuilder& builder, RecordingHost& host,
+                      const FunctionRegistry& functions) {
+    const CompileEnvironment environment{host, functions};
+    const ObjectKind kind = objectKind(component.className());
+    const std::string dataset = datasetUserName(component);
+    if (!dataset.empty())
+        (void)builder.dataset(dataset);
+
+    std::optional<FieldKind> evidence;
+    if (kind == ObjectKind::Text || kind == ObjectKind::SystemText) {
+        const TextObjectOptions options = readTextObjectOptions(component);
+        evidence = formatEvidence(options.displayFormat);
+        if (options.allowExpressions) {
+            TextOptions textOptions;
+            textOptions.delimiters = ExpressionDelimiters::fromProperty(options.expressionDelimiters);
+            for (const char* attribute : {"Text", "Memo.Text"}) {
+                const std::string* text = component.findAttribute(attribute);
+                if (!text)
+                    continue;
+                host.evidence = evidence;
+                DiagnosticList ignored;
+                (void)CompiledText::compile(component.name(), *text, textOptions, environment, ignored);
+                scanReferences(*text, builder, evidence);
+            }
+        }
+    }
+    if (!dataset.empty() && !component.dataField().empty()) {
+        std::optional<FieldKind> fieldEvidence = evidence;
+        if (kind == ObjectKind::Picture)
+            fieldEvidence = FieldKind::Blank; // no picture rather than text that is not one
+        else if (kind == ObjectKind::CheckBox)
+            fieldEvidence = FieldKind::Flag;
+        builder.field(dataset, component.dataField(), fieldEvidence, false);
+    }
+    for (const char* attribute : {"Condition", "Highlight.Condition", "Expression", "Filter"}) {
+        const std::string* text = component.findAttribute(attribute);
+        if (!text || trimControls(*text).empty())
+            continue;
+        host.evidence.reset();
+        host.grouped = std::string_view(attribute) == "Condition";
+        try {
+            (void)compileExpression(*text, environment);
+        } catch (const CompileError&) {
+        }
+        scanReferences(*text, builder, std::nullopt);
+        host.grouped = false;
+    }
+}
+
+} // namespace
+
+FieldKind kindFromName(const std::string& name) {
+    const std::string n = toAsciiLower(name);
+    if (containsAny(n, {"fecha", "date", "data", "fec_", "vence", "vencim", "emision", "nacim"}) ||
+        n == "alta" || n.starts_with("dt") || n.ends_with("_dt"))
+        return FieldKind::Date;
+    if (containsAny(n, {"importe", "precio", "total", "saldo",     "monto", "valor",    "iva",  "price",
+                        "amount",  "sum",    "base",  "descuento", "cost",  "tasa",     "porc", "perc",
+                        "pct",     "peso",   "neto",  "bruto",     "tax",   "impuesto", "debe", "haber",
+                        "credito", "debito", "rate",  "value",     "nds",   "money",    "cena"}))
+        return FieldKind::Number;
+    // "IDCliente", "IdFactura": an identifier prefix, not "idioma".
+    const bool idPrefix = name.size() > 2 && (name[0] == 'I' || name[0] == 'i') &&
+                          (name[1] == 'D' || name[1] == 'd') &&
+                          ((name[2] >= 'A' && name[2] <= 'Z') || name[2] == '_');
+    if (n == "id" || idPrefix || n.ends_with("_id") ||
+        containsAny(n, {"cantidad", "cant", "qty", "count", "numero", "num", "nro", "linea", "orden", "kol"}))
+        return FieldKind::Integer;
+    return FieldKind::Text;
+}
+
+TemplateUsage collectTemplateUsage(const Report& report, const FunctionRegistry& functions) {
+    const TemplateExpressions names = collectTemplateExpressions(report);
+    UsageBuilder builder;
+    for (const DatasetEntry& entry : report.usedDatasets())
+        (void)builder.dataset(entry.userName());
+    RecordingHost host(builder, names);
+    walkTree(report.root(), [&](const Component& component, size_t) {
+        collectComponent(component, builder, host, functions);
+        return true;
+    });
+    scanReferences(names.scriptText, builder, std::nullopt);
+    // Every declared variable: the data document replaces the template's own.
+    for (const std::string& variable : names.variableNames)
+        builder.variable(variable);
+    return builder.take();
+}
+
+} // namespace velkaro::tools
