@@ -42,6 +42,11 @@ TEST(CookieStore, WhichRequestsACookieGoesWith) {
          ""},
         {"a=1; Expires=Wed, 09 Jun 2021 10:18:14 GMT; Max-Age=60", at("http", "server", "/"),
          at("http", "server", "/"), "a=1"},
+        // Max-Age wins over Expires whichever comes first.
+        {"a=1; Max-Age=60; Expires=Wed, 09 Jun 2021 10:18:14 GMT", at("http", "server", "/"),
+         at("http", "server", "/"), "a=1"},
+        {"a=1; Max-Age=0; Expires=Fri, 01 Jan 2100 00:00:00 GMT", at("http", "server", "/"),
+         at("http", "server", "/"), ""},
         {"a=1; Expires=Fri, 01 Jan 2100 00:00:00 GMT", at("http", "server", "/"), at("http", "server", "/"),
          "a=1"},
         {" spaced = value with blanks ; path=/", at("http", "server", "/"), at("http", "server", "/"),

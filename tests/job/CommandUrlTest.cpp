@@ -42,6 +42,8 @@ TEST(Url, Parts) {
         {"qlx3:\\\\server\\app\\fr3.php?p=1", "qlx3", "server", "", "/app/fr3.php", "?p=1"},
         {"qlx3://server/x=1&show=1", "qlx3", "server", "", "/x", "=1&show=1"},
         {"qlx3://server/a?show=1#print=1", "qlx3", "server", "", "/a", "?show=1"},
+        {"qlx3://server/a?show=1#x#print=1", "qlx3", "server", "", "/a", "?show=1"}, // the first "#" ends it
+        {"qlx3://server/a=b/fr3.php?p=1&f=x", "qlx3", "server", "", "/a=b/fr3.php", "?p=1&f=x"},
         {"qlx3://server/a?x=1?y=2", "qlx3", "server", "", "/a", "?x=1?y=2"},
         {"qlx3://server", "qlx3", "server", "", "", ""},
         {"qlx3:", "", "", "", "qlx3:", ""},
@@ -87,6 +89,9 @@ TEST(CommandUrl, Reading) {
         {"qlx3://server/fr3.php", "server", "", "", false, false, false, ""},
         {"qlx3://server/x=1&show=1", "server", "", "", true, false, false, ""},
         {"qlx3://server/fr3.php?show=1#print=1", "server", "", "", true, false, false, ""},
+        {"qlx3://server/fr3.php?p=7#f=2#&print=1", "server", "7", "", false, false, false, ""},
+        {"qlx3://server/app=x/fr3.php?p=12&f=ventas&show=1", "server", "12", "ventas", true, false, false,
+         ""},
         {"qlx3://[::1]:8080/fr3.php?f=r", "::1", "", "r", false, false, false, ""},
         {"", "", "", "", false, false, false, ""},
         {"qlx3:", "", "", "", false, false, false, ""},
@@ -120,8 +125,8 @@ TEST(CommandUrl, HugeUrlGivesItsValues) {
 }
 
 TEST(PrinterChoice, MatchesNamesAsTheSystemListsThem) {
-    const FixedPrinters printers(
-        {"HP LaserJet", "Oficina Ventas", "Oficina_Ventas", "Almacén 2", "EPSON\\red"});
+    const FixedPrinters printers({"HP LaserJet", "Oficina Ventas", "Oficina_Ventas", "Almacén 2",
+                                  "EPSON\\red", "Impresora de red 2", "Almac\xE9n 3"});
     const struct {
         std::string param, chosen;
     } cases[] = {
@@ -137,6 +142,14 @@ TEST(PrinterChoice, MatchesNamesAsTheSystemListsThem) {
         {"EPSON%5Cred", ""},
         {"HP%20LaserJet%20", ""},
         {"", ""},
+        {"Impresora%20de%20red%202", "Impresora de red 2"}, // every "%20"
+        {"Impresora%20de_red%202", "Impresora de red 2"},
+        {"Impresora%20de%20red 2", ""},
+        // Names in an 8-bit code page: only a to z fold, not the code page's other letters.
+        {"Almac\xE9n_3", "Almac\xE9n 3"},
+        {"ALMAC\xE9N_3", "Almac\xE9n 3"},
+        {"ALMAC\xC9N_3", ""},
+        {"almac\xC9n_3", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResolvePrinterName(c.param, printers), c.chosen) << c.param;

@@ -47,6 +47,9 @@ TEST(Operators, FollowPascalPrecedenceAndVariantConversions) {
         {"'abc' <> 0", "True", Type::Boolean},
         {"1 < 2 = True", "True", Type::Boolean}, // relational operators chain left to right
         {"(1 < 2) and (3 > 2)", "True", Type::Boolean},
+        {"True or True and False", "True", Type::Boolean}, // and binds tighter than or
+        {"False and True or True", "True", Type::Boolean},
+        {"1 or 2 and 0", "1", Type::Integer},
         {"not (1 > 2)", "True", Type::Boolean},
         {"True xor True", "False", Type::Boolean},
         {"6 and 3", "2", Type::Integer},

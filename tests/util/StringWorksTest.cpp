@@ -59,6 +59,8 @@ TEST(StringWorks, NthOccurrence) {
     EXPECT_EQ(StringWorks::NthOccurrence("a&b&c", "&", 3), 0);
     EXPECT_EQ(StringWorks::NthOccurrence("aaaa", "aa", 3), 3);
     EXPECT_EQ(StringWorks::NthOccurrence("", "&", 1), 0);
+    EXPECT_EQ(StringWorks::NthOccurrence("a&b\0&c"s, "&", 1), 2);
+    EXPECT_EQ(StringWorks::NthOccurrence("a&b\0&c"s, "&", 2), 0); // the text ends at its NUL
 }
 
 TEST(StringWorks, CopyHelpers) {
