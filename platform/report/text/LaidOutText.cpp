@@ -184,6 +184,20 @@ void LaidOutTextBuilder::addGlyph(uint16_t glyph, float x, float yOffset, uint32
     ++runs_.back().glyphCount;
 }
 
+void LaidOutTextBuilder::clear() {
+    text.clear();
+    lines.clear();
+    decorations.clear();
+    rotation = 0;
+    frameWidth = frameHeight = contentHeight = contentWidth = gapX = gapY = ruleTop = rulePitch = 0;
+    runs_.clear();
+    glyphs_.clear();
+    positions_.clear();
+    yOffsets_.clear();
+    clusters_.clear();
+    hasYOffsets_ = false;
+}
+
 LaidOutText LaidOutTextBuilder::build() {
     LaidOutText result;
     result.text_ = std::move(text);

@@ -23,7 +23,9 @@ public:
     void beginRun(FaceId face, float emSize, bool rightToLeft);
     void addGlyph(uint16_t glyph, float x, float yOffset, uint32_t cluster);
 
+    // Packs what was collected; the builder keeps its buffers for the next text.
     [[nodiscard]] LaidOutText build();
+    void clear();
 
 private:
     struct Run {

@@ -19,12 +19,6 @@ bool breaksAfter(char32_t c) {
     return c == '-' || c == 0x2010 || isIdeographic(c);
 }
 
-struct Piece {
-    uint32_t run;
-    uint32_t begin, end;
-    uint8_t level;
-};
-
 } // namespace
 
 bool isBlank(char32_t c) {
@@ -86,7 +80,7 @@ void breakParagraph(const std::vector<char32_t>& characters, const ShapedParagra
 
 void placeLine(FontLibrary& fonts, const std::vector<char32_t>& characters, const ShapedParagraph& shaped,
                const LineRange& range, const TextStyle& style, const LinePlacement& placement,
-               LaidOutTextBuilder& builder) {
+               std::vector<LinePiece>& pieces, LaidOutTextBuilder& builder) {
     const std::vector<uint32_t>& offsets = *placement.offsets;
     size_t blanks = 0;
     for (size_t at = range.begin; at < range.contentEnd; ++at)
@@ -115,10 +109,17 @@ void placeLine(FontLibrary& fonts, const std::vector<char32_t>& characters, cons
 
     // Pieces of runs on this line, reordered for display: from the highest level down to the
     // lowest odd one, every sequence at that level or above is reversed.
-    std::vector<Piece> pieces;
+    pieces.clear();
     uint8_t highest = 0, lowestOdd = 0xFF;
-    for (size_t runIndex = 0; runIndex < shaped.runs.size(); ++runIndex) {
+    // Runs are in character order: start at the one holding the line's first character.
+    const auto firstRun =
+        std::partition_point(shaped.runs.begin(), shaped.runs.end(),
+                             [&](const ShapedRun& run) { return run.endCharacter <= range.begin; });
+    for (size_t runIndex = size_t(firstRun - shaped.runs.begin()); runIndex < shaped.runs.size();
+         ++runIndex) {
         const ShapedRun& run = shaped.runs[runIndex];
+        if (run.beginCharacter >= range.contentEnd)
+            break;
         const uint32_t begin = std::max<uint32_t>(run.beginCharacter, uint32_t(range.begin));
         const uint32_t end = std::min<uint32_t>(run.endCharacter, uint32_t(range.contentEnd));
         if (begin >= end)
@@ -143,14 +144,27 @@ void placeLine(FontLibrary& fonts, const std::vector<char32_t>& characters, cons
     }
 
     double pen = x;
-    for (const Piece& piece : pieces) {
+    for (const LinePiece& piece : pieces) {
         const ShapedRun& run = shaped.runs[piece.run];
         builder.beginRun(run.face, float(style.emSize), (run.level & 1) != 0);
-        const uint32_t last = run.firstGlyph + run.glyphCount;
-        for (uint32_t index = run.firstGlyph; index < last; ++index) {
+        // Clusters run monotonically (backwards in a right-to-left run): the piece's glyphs are
+        // one stretch of the run's.
+        const auto runBegin = shaped.glyphs.begin() + run.firstGlyph;
+        const auto runEnd = runBegin + run.glyphCount;
+        const bool backwards = (run.level & 1) != 0;
+        const auto before = [&](uint32_t character) {
+            return [&, character](const ShapedGlyph& glyph) {
+                return backwards ? glyph.character >= character : glyph.character < character;
+            };
+        };
+        const auto stretchBegin =
+            std::partition_point(runBegin, runEnd, before(backwards ? piece.end : piece.begin));
+        const auto stretchEnd =
+            std::partition_point(stretchBegin, runEnd, before(backwards ? piece.begin : piece.end));
+        const uint32_t first = uint32_t(stretchBegin - shaped.glyphs.begin());
+        const uint32_t last = uint32_t(stretchEnd - shaped.glyphs.begin());
+        for (uint32_t index = first; index < last; ++index) {
             const ShapedGlyph& glyph = shaped.glyphs[index];
-            if (glyph.character < piece.begin || glyph.character >= piece.end)
-                continue;
             builder.addGlyph(glyph.glyph, float(pen + glyph.xOffset), glyph.yOffset,
                              offsets[placement.paragraphBegin + glyph.character]);
             pen += glyph.advance;

@@ -32,10 +32,17 @@ struct LinePlacement {
     double available = 0; // frame width less the gaps
 };
 
+// A line's share of a shaped run (scratch space of placeLine).
+struct LinePiece {
+    uint32_t run;
+    uint32_t begin, end;
+    uint8_t level;
+};
+
 // Appends the line to the builder: glyph runs in visual order (the bidirectional rules'
 // reordering), alignment, character spacing, underline and strike-out.
 void placeLine(FontLibrary& fonts, const std::vector<char32_t>& characters, const ShapedParagraph& shaped,
                const LineRange& range, const TextStyle& style, const LinePlacement& placement,
-               LaidOutTextBuilder& builder);
+               std::vector<LinePiece>& pieces, LaidOutTextBuilder& builder);
 
 } // namespace velkaro::report::text

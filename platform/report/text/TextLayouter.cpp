@@ -42,6 +42,8 @@ struct TextLayouter::Caches {
     std::vector<char32_t> paragraph;
     ShapedParagraph shaped;
     std::vector<LineRange> lines;
+    LaidOutTextBuilder builder;
+    std::vector<LinePiece> pieces;
 };
 
 TextLayouter::TextLayouter(FontLibrary& fonts, Caching caching)
@@ -94,7 +96,8 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
     const double descent = metrics.descent * scale;
     const double available = frameWidth - 2 * style.gapX;
 
-    LaidOutTextBuilder builder;
+    LaidOutTextBuilder& builder = caches.builder;
+    builder.clear();
     builder.rotation = rotation;
     builder.frameWidth = float(frameWidth);
     builder.frameHeight = float(frameHeight);
@@ -133,7 +136,8 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
             placement.ascent = ascent;
             placement.descent = descent;
             placement.available = available;
-            placeLine(fonts_, caches.paragraph, shaped, caches.lines[index], style, placement, builder);
+            placeLine(fonts_, caches.paragraph, shaped, caches.lines[index], style, placement, caches.pieces,
+                      builder);
             widest = std::max(widest, double(builder.lines.back().width));
             top += ascent + descent;
         }
@@ -142,8 +146,7 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
         // CR LF is one break.
         begin = end + ((characters[end] == '\r' && end + 1 < count && characters[end + 1] == '\n') ? 2 : 1);
     }
-    builder.text = std::move(decoded.text);
-    decoded.text = std::string();
+    builder.text.swap(decoded.text);
 
     const double contentHeight = top;
     const double availableHeight = frameHeight - 2 * style.gapY;
