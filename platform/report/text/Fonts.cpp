@@ -328,14 +328,18 @@ FaceId FontLibrary::fallbackFor(FaceId id, char32_t character) {
         chosen = FaceId(added);
         break;
     }
-    state_->faces[id].fallbacks.emplace(character, chosen);
+    // Bounded: a text of every code point must not grow the library without end.
+    std::unordered_map<char32_t, FaceId>& fallbacks = state_->faces[id].fallbacks;
+    if (fallbacks.size() >= 1 << 16)
+        fallbacks.clear();
+    fallbacks.emplace(character, chosen);
     return chosen;
 }
 
 double FontLibrary::emSizeFromFontHeight(FaceId id, int64_t fontHeight) const {
     const FaceMetrics& metrics = face(id).metrics;
     if (fontHeight < 0)
-        return double(-fontHeight);
+        return -double(fontHeight);
     if (fontHeight == 0)
         return 13.0; // Windows' default size for a height of zero
     return double(fontHeight) * metrics.unitsPerEm / double(std::max(1, metrics.ascent + metrics.descent));

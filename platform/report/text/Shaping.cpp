@@ -197,7 +197,9 @@ void Shaper::shapeRun(std::span<const char32_t> characters, const ShapedRun& run
     placed.firstGlyph = uint32_t(out.glyphs.size());
 
     constexpr size_t kLongestCachedRun = 64;
-    constexpr size_t kMostCachedGlyphs = 1 << 20;
+    // The cache starts over past these: a few megabytes, far more than a report's distinct words.
+    constexpr size_t kMostCachedGlyphs = 1 << 18;
+    constexpr size_t kMostCachedRuns = 1 << 15;
     std::vector<ShapedGlyph>* cached = nullptr;
     const bool useCache = caching_ == Caching::Enabled && runLength <= kLongestCachedRun;
     if (useCache) {
@@ -236,7 +238,7 @@ void Shaper::shapeRun(std::span<const char32_t> characters, const ShapedRun& run
                 std::min(infos[index].cluster, run.endCharacter - 1) - run.beginCharacter;
         }
         if (useCache) {
-            if (cache_->storedGlyphs > kMostCachedGlyphs) {
+            if (cache_->storedGlyphs > kMostCachedGlyphs || cache_->runs.size() > kMostCachedRuns) {
                 cache_->runs.clear();
                 cache_->storedGlyphs = 0;
             }
