@@ -189,6 +189,8 @@ ExpressionParser::Parsed ExpressionParser::factor(ArrayUse arrays) {
 
 ExpressionParser::Parsed ExpressionParser::postfix(ArrayUse arrays) {
     Parsed base = primary(arrays);
+    if (environment_.postfix && !dynamic_cast<ArrayNode*>(base.node.get()))
+        return scriptPostfix(std::move(base));
     while (lexer_.current().kind == TokenKind::LeftBracket && !dynamic_cast<ArrayNode*>(base.node.get())) {
         lexer_.advance();
         Parsed index = expression();
@@ -197,6 +199,45 @@ ExpressionParser::Parsed ExpressionParser::postfix(ArrayUse arrays) {
         base = combine(std::make_unique<IndexNode>(std::move(base.node), std::move(index.node)), height);
     }
     return base;
+}
+
+// Members, calls and indexes after a value, bound by the script layer.
+ExpressionParser::Parsed ExpressionParser::scriptPostfix(Parsed base) {
+    while (true) {
+        const size_t position = lexer_.current().position;
+        std::string name;
+        if (lexer_.current().kind == TokenKind::Dot) {
+            lexer_.advance();
+            if (lexer_.current().kind != TokenKind::Identifier)
+                syntaxError("Se esperaba un nombre después de '.'");
+            name = lexer_.current().text;
+            lexer_.advance();
+        } else if (lexer_.current().kind != TokenKind::LeftBracket) {
+            return base;
+        }
+        std::vector<NodePointer> arguments;
+        int height = base.height;
+        const TokenKind open = lexer_.current().kind;
+        const bool hasArguments =
+            open == TokenKind::LeftBracket || (!name.empty() && open == TokenKind::LeftParen);
+        if (hasArguments) {
+            const TokenKind close =
+                open == TokenKind::LeftParen ? TokenKind::RightParen : TokenKind::RightBracket;
+            lexer_.advance();
+            while (lexer_.current().kind != close) {
+                Parsed argument = expression();
+                height = std::max(height, argument.height);
+                arguments.push_back(std::move(argument.node));
+                if (lexer_.current().kind != TokenKind::Comma)
+                    break;
+                lexer_.advance();
+            }
+            expect(close, close == TokenKind::RightParen ? "')'" : "']'");
+        }
+        base = combine(environment_.postfix->bindPostfix(std::move(base.node), name, std::move(arguments),
+                                                         hasArguments, position),
+                       height);
+    }
 }
 
 ExpressionParser::Parsed ExpressionParser::primary(ArrayUse arrays) {

@@ -31,6 +31,7 @@ private:
     Parsed term(ArrayUse arrays);
     Parsed factor(ArrayUse arrays);
     Parsed postfix(ArrayUse arrays);
+    Parsed scriptPostfix(Parsed base);
     Parsed primary(ArrayUse arrays);
     Parsed identifierChain();
     Parsed angleReference();
