@@ -205,6 +205,16 @@ TEST_F(LayoutTest, FontHeightGivesTheEmSize) {
                 16.0, 1e-9);
 }
 
+TEST_F(LayoutTest, NaturalWidthIsTheWidestLineWithTheGaps) {
+    TextStyle style = monospace();
+    style.gapX = 3;
+    style.charSpacing = 1;
+    style.horizontal = HorizontalAlign::Right;
+    // "abcdef" is the widest line: 6 characters of 10 + 1, and both gaps.
+    EXPECT_NEAR(layouter.naturalWidth("abc\r\nabcdef\nab", style), 6 * 11 + 6, 1e-3);
+    EXPECT_NEAR(layouter.naturalWidth("", style), 6, 1e-9);
+}
+
 TEST_F(LayoutTest, CharacterSpacingFollowsEveryCharacter) {
     TextStyle style = monospace();
     style.charSpacing = 3;

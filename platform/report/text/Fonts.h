@@ -80,6 +80,8 @@ public:
     // The em size in 1/96 inch for a template's Font.Height: negative is the character height
     // (the em), positive the cell height (ascent + descent).
     [[nodiscard]] double emSizeFromFontHeight(FaceId id, int64_t fontHeight) const;
+    // The em size in 1/96 inch for a size in points (Font.Size).
+    [[nodiscard]] static double emSizeFromPoints(double points) { return points * 96.0 / 72.0; }
 
     // The face's HarfBuzz font at unit scale (font units); owned by the library.
     hb_font_t* harfBuzzFont(FaceId id);

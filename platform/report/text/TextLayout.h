@@ -146,6 +146,10 @@ public:
     // Advance width of a single line (hard breaks read as blanks), no wrapping, no char spacing.
     double measureWidth(std::string_view utf8, FaceId face, double emSize);
 
+    // The box width a text needs to show every line unbroken (AutoWidth): its widest hard-broken
+    // line, character spacing included, plus both gaps.
+    double naturalWidth(std::string_view utf8, const TextStyle& style);
+
     // Height of one line of a face at a size: the Windows ascent + descent, scaled.
     [[nodiscard]] double lineHeight(FaceId face, double emSize) const;
 

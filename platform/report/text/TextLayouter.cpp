@@ -168,6 +168,15 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
     return builder.build();
 }
 
+double TextLayouter::naturalWidth(std::string_view utf8, const TextStyle& style) {
+    TextStyle unbroken = style;
+    unbroken.wordWrap = false;
+    unbroken.horizontal = HorizontalAlign::Left;
+    unbroken.rotation = 0;
+    const LaidOutText laidOut = layout(utf8, unbroken, kLongestLength, kLongestLength);
+    return laidOut.contentWidth() + 2 * sane(style.gapX, 0.0);
+}
+
 double TextLayouter::measureWidth(std::string_view utf8, FaceId face, double emSize) {
     try {
         if (face >= fonts_.faceCount())
