@@ -60,11 +60,13 @@ std::string DataUrlOf(const std::string& jobUrl) {
 }
 
 void LoadReportData(DataBindingParts& form, const std::string& jobUrl) {
-    velkaro::report::VariableList& variables = form.frxReport1.variables();
-    variables.clear();
+    form.frxReport1.variables().clear();
     const std::string dataUrl = DataUrlOf(jobUrl);
-    std::string body = form.IdHTTP1.get(dataUrl);
+    BindDataDocument(form, dataUrl, form.IdHTTP1.get(dataUrl));
+}
 
+void BindDataDocument(DataBindingParts& form, const std::string& dataUrl, std::string body) {
+    velkaro::report::VariableList& variables = form.frxReport1.variables();
     velkaro::json::ParseFailure failure;
     Value root = velkaro::json::parse(std::move(body), velkaro::userCodePage(), &failure);
     {

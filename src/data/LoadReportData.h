@@ -31,6 +31,11 @@ struct DataBindingParts {
 // A failed download throws (velkaro::http::HttpError) with the variables already cleared.
 void LoadReportData(DataBindingParts& form, const std::string& jobUrl);
 
+// What LoadReportData does once the body is there: parses it, writes both variable sections
+// (dataUrl's parameters override "params") and runs the query step. The variable list is not
+// cleared here. Tools and benchmarks bind documents they read themselves through it.
+void BindDataDocument(DataBindingParts& form, const std::string& dataUrl, std::string body);
+
 // The query step: empties the used-dataset list, then makes one TUserDataset per member of "qry"
 // (in member walk order, named qry0, qry1... from QueryCounter, user name the query's name, Fields
 // its "fields") and adds it to the used and then the offered list. A root that is absent or has no
