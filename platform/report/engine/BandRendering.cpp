@@ -21,9 +21,44 @@ void Preparation::fail(std::string objectName, std::string expression, std::stri
     throw PreparationFailed(text);
 }
 
+void Preparation::raise(ReportEvent event, Component& component) {
+    try {
+        raiseEvent(*setup_.events, event, component);
+    } catch (const PreparationFailed&) {
+        throw;
+    } catch (const Error& error) {
+        fail(std::string(component.name()), std::string(component.attribute(eventPropertyName(event))),
+             error.what());
+    }
+}
+
+bool Preparation::beforePrint(BandNode& band) {
+    if (!setup_.events)
+        return band.visible;
+    raise(ReportEvent::BeforePrint, *band.component);
+    band.visible = band.component->visible();
+    band.height = band.component->height();
+    return band.visible;
+}
+
+// Objects are told before their expressions are evaluated, hidden ones too; what a handler
+// changes (visibility, place, size) is read back.
+static void readBackObject(CompiledObject& object) {
+    const Component& component = *object.component;
+    object.visible = component.visible();
+    object.box = Box{float(component.left()), float(component.top()), float(component.width()),
+                     float(component.height())};
+}
+
 RenderedBand Preparation::renderBand(BandNode& band, float width) {
     RenderedBand rendered;
     rendered.height = float(band.height);
+    if (setup_.events) {
+        for (CompiledObject& object : band.objects) {
+            raise(ReportEvent::BeforePrint, *object.component);
+            readBackObject(object);
+        }
+    }
     // The counting pass needs only heights, and a band that cannot stretch has its own.
     if (!finalPass_ && !band.anyStretching)
         return rendered;
@@ -42,6 +77,8 @@ RenderedBand Preparation::renderBand(BandNode& band, float width) {
             renderObject(object, rendered.items);
         if (itemOfObject[i] == rendered.items.size())
             itemOfObject[i] = size_t(-1);
+        if (setup_.events)
+            raise(ReportEvent::AfterData, *object.component);
     }
     if (band.options.stretched)
         stretchBand(band, rendered, itemOfObject);

@@ -52,7 +52,7 @@ class PageReader {
 public:
     PageReader(BandTree& tree, PageBands& page) : tree_(tree), page_(page) {}
 
-    void read(const Component& pageComponent) {
+    void read(Component& pageComponent) {
         std::vector<BandNode*> bands;
         auto objects = std::make_unique<BandNode>();
         objects->component = &pageComponent;
@@ -210,7 +210,7 @@ private:
 
 } // namespace
 
-BandTree buildBandTree(const Component& reportRoot) {
+BandTree buildBandTree(Component& reportRoot) {
     BandTree tree;
     std::vector<std::string> subreportPages;
     walkTree(reportRoot, [&](const Component& component, size_t) {

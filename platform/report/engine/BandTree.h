@@ -17,7 +17,7 @@ struct CompiledObject;
 // A band of a report page with what the engine needs to print it: its options, the bands it is
 // tied to (header, footer, groups, details, child) and its compiled objects.
 struct BandNode {
-    const Component* component = nullptr;
+    Component* component = nullptr; // the template's own band: events receive it
     BandKind kind = BandKind::MasterData;
     BandOptions options;
     double height = 0;
@@ -53,7 +53,7 @@ struct BandNode {
 
 // The bands of one report page, sorted and linked.
 struct PageBands {
-    const Component* page = nullptr;
+    Component* page = nullptr;
     PageSetup setup;
     BandNode* reportTitle = nullptr;
     BandNode* reportSummary = nullptr;
@@ -79,6 +79,6 @@ struct BandTree {
 // Reads the report pages of a template: bands sorted by their Top, headers and group headers
 // tied to the data band after them, footers to the one before them, details to their master,
 // child bands to the band that names them. Dialog and data pages are left out.
-[[nodiscard]] BandTree buildBandTree(const Component& reportRoot);
+[[nodiscard]] BandTree buildBandTree(Component& reportRoot);
 
 } // namespace velkaro::report

@@ -47,7 +47,7 @@ struct TextObject {
 
 // A template object ready to print: geometry, shared appearance, and its kind's data.
 struct CompiledObject {
-    const Component* component = nullptr;
+    Component* component = nullptr; // the template's own object: events receive it
     CompiledKind kind = CompiledKind::FrameOnly;
     Box box; // relative to the band's top-left corner
     uint32_t name = kNoIndex;

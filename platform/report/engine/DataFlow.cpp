@@ -60,6 +60,8 @@ void Preparation::run() {
     for (const auto& node : setup_.tree.nodes)
         setup_.host.startAggregates(*node);
     try {
+        if (setup_.events)
+            raise(ReportEvent::StartReport, setup_.report.root());
         size_t layoutIndex = 0;
         for (PageBands& layout : setup_.tree.pages) {
             if (layout.isSubreportPage)
@@ -77,6 +79,8 @@ void Preparation::run() {
             pagesPerLayout_.push_back(int64_t(out_.pages.size() - before));
             ++layoutIndex;
         }
+        if (setup_.events)
+            raise(ReportEvent::StopReport, setup_.report.root());
     } catch (const PreparationFailed&) {
         throw;
     } catch (const PreparationCancelled&) {
@@ -101,7 +105,7 @@ void Preparation::printReportPage(PageBands& layout) {
 }
 
 bool Preparation::printBand(BandNode& band) {
-    if (!band.visible) {
+    if (!beforePrint(band)) {
         if (band.child && band.options.printChildIfInvisible)
             printBand(*band.child);
         return false;
@@ -111,6 +115,8 @@ bool Preparation::printBand(BandNode& band) {
     RenderedBand rendered = renderBand(band, width);
     const int keep = band.options.keepChild && band.child ? beginKeep() : 0;
     place(band, std::move(rendered));
+    if (setup_.events)
+        raise(ReportEvent::AfterPrint, *band.component);
     if (band.child)
         printBand(*band.child);
     endKeep(keep);
@@ -226,6 +232,8 @@ void Preparation::printDataRow(BandNode& band, int64_t row) {
     printBand(band);
     PageCounters& counters = setup_.host.counters();
     const int64_t line = counters.line, lineNumber = counters.lineNumber;
+    if (setup_.events && !band.details.empty())
+        raise(ReportEvent::MasterDetail, *band.component);
     for (BandNode* detail : band.details)
         printDataBand(*detail);
     counters.line = line;

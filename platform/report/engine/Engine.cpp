@@ -61,7 +61,7 @@ PreparationResult ReportEngine::prepare() {
         compiler.compileBand(*node);
 
     text::TextLayouter layouter(fonts_);
-    PreparationSetup setup{report_, tree, host, layouter, result.diagnostics, progress_, {}, 0, {}};
+    PreparationSetup setup{report_, tree, host, layouter, result.diagnostics, progress_, events_, {}, 0, {}};
     const EngineOptions options = report_.engineOptions();
     setup.rules.options.nulls =
         options.convertNulls ? NullConversion::ToEmptyValue : NullConversion::KeepNull;

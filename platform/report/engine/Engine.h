@@ -3,6 +3,7 @@
 #include "report/engine/ProgressSink.h"
 #include "report/language/Diagnostics.h"
 #include "report/language/FunctionRegistry.h"
+#include "report/language/ReportEvents.h"
 #include "report/model/Report.h"
 #include "report/pages/PreparedPage.h"
 #include "report/text/Fonts.h"
@@ -43,6 +44,9 @@ public:
 
     // Not owned; nullptr for none.
     void setProgressSink(ProgressSink* sink) { progress_ = sink; }
+    // The listener of the template's events (OnBeforePrint...): the report component's hook and
+    // the script. Not owned; nullptr for none, which also spares reading objects back per row.
+    void setEvents(ReportEvents* events) { events_ = events; }
 
     [[nodiscard]] PreparationResult prepare();
 
@@ -51,6 +55,7 @@ private:
     text::FontLibrary& fonts_;
     const FunctionRegistry& functions_;
     ProgressSink* progress_ = nullptr;
+    ReportEvents* events_ = nullptr;
 };
 
 } // namespace velkaro::report

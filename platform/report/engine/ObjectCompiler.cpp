@@ -148,7 +148,7 @@ void ObjectCompiler::compileBand(BandNode& band) {
     host_.setCompilingBand(nullptr);
 }
 
-CompiledObject ObjectCompiler::compileObject(const Component& component, const Component& band) {
+CompiledObject ObjectCompiler::compileObject(Component& component, const Component& band) {
     CompiledObject object;
     object.component = &component;
     object.kind = compiledKind(component);

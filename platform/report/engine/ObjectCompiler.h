@@ -25,7 +25,7 @@ public:
     [[nodiscard]] uint32_t internName(std::string_view name);
 
 private:
-    CompiledObject compileObject(const Component& object, const Component& band);
+    CompiledObject compileObject(Component& object, const Component& band);
     void compileText(CompiledObject& object, const Component& component, const Component& band);
     void compilePicture(CompiledObject& object, const Component& component);
     void compileLine(CompiledObject& object, const Component& component);

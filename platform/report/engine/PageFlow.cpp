@@ -131,7 +131,7 @@ void Preparation::startPage() {
         appendFixed(layout_->pageHeader, y_);
     if (firstPage && !titleFirst && layout_->reportTitle)
         appendFixed(layout_->reportTitle, y_);
-    if (layout_->columnHeader && layout_->columnHeader->visible)
+    if (layout_->columnHeader)
         appendFixed(layout_->columnHeader, y_);
     inPageFrame_ = false;
     firstPageOfLayout_ = false;
@@ -140,7 +140,7 @@ void Preparation::startPage() {
     // Headers that repeat on every page while their rows go on.
     const std::vector<BandNode*> reprinted = reprint_;
     for (BandNode* band : reprinted) {
-        if (band->visible) {
+        if (beforePrint(*band)) {
             RenderedBand rendered = renderBand(*band, contentWidth());
             append(rendered, columnLeft(column_), y_);
             y_ += rendered.height;
@@ -151,19 +151,22 @@ void Preparation::startPage() {
 
 // Prints a band of the page frame (title, page header, column header) at y and moves below it.
 void Preparation::appendFixed(BandNode* band, float y) {
+    if (!beforePrint(*band))
+        return;
     RenderedBand rendered = renderBand(*band, contentWidth());
     append(rendered, margins_.left, y);
     y_ = y + rendered.height;
-    if (band->child && band->child->visible)
+    if (band->child)
         appendFixed(band->child, y_);
 }
 
 void Preparation::finishPage(bool lastPage) {
     inPageFrame_ = true;
-    if (layout_->columnFooter && layout_->columnFooter->visible)
+    if (layout_->columnFooter)
         appendFixed(layout_->columnFooter, y_);
     const bool endless = layout_->setup.endlessHeight;
-    if (layout_->pageFooter && printsOn(layout_->pageFooter, currentPageIsFirst_, lastPage)) {
+    if (layout_->pageFooter && printsOn(layout_->pageFooter, currentPageIsFirst_, lastPage) &&
+        beforePrint(*layout_->pageFooter)) {
         RenderedBand footer = renderBand(*layout_->pageFooter, contentWidth());
         const float top = endless ? y_ : paperHeight_ - margins_.bottom - footer.height;
         append(footer, margins_.left, top);
@@ -172,7 +175,7 @@ void Preparation::finishPage(bool lastPage) {
     }
     if (layout_->pageFooter)
         setup_.host.endAggregates(*layout_->pageFooter);
-    if (layout_->overlay && layout_->overlay->visible) {
+    if (layout_->overlay && beforePrint(*layout_->overlay)) {
         RenderedBand overlay = renderBand(*layout_->overlay, contentWidth());
         append(overlay, margins_.left, margins_.top + float(layout_->overlay->component->top()));
     }

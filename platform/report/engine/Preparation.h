@@ -6,6 +6,7 @@
 #include "report/engine/ProgressSink.h"
 #include "report/language/Diagnostics.h"
 #include "report/language/Expression.h"
+#include "report/language/ReportEvents.h"
 #include "report/pages/PreparedPage.h"
 #include "report/text/TextLayout.h"
 
@@ -22,6 +23,7 @@ struct PreparationSetup {
     text::TextLayouter& layouter;
     DiagnosticList& diagnostics;
     ProgressSink* progress = nullptr;
+    ReportEvents* events = nullptr; // nullptr: nobody listens, and nothing is read again
     ValueRules rules;
     // From the counting pass: pages in all, and per report page.
     int64_t countedPages = 0;
@@ -72,6 +74,11 @@ private:
     // Prints a band and its child bands in the flow; false when it was not visible.
     bool printBand(BandNode& band);
     void printFooter(BandNode& footer, bool keepWithLastRow);
+
+    // Raises OnBeforePrint for a band and reads back what a handler may have changed; true when
+    // the band is to be printed.
+    bool beforePrint(BandNode& band);
+    void raise(ReportEvent event, Component& component);
 
     // --- making a band's items (BandRendering.cpp) ---
     RenderedBand renderBand(BandNode& band, float width);
