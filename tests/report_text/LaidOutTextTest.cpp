@@ -1,5 +1,7 @@
 #include "TextFixture.h"
 
+#include <algorithm>
+
 namespace velkaro::report::text {
 namespace {
 
@@ -90,11 +92,39 @@ TEST_F(LaidOutTextTest, SlicedLinesStartAtTheTopWithTheirOwnText) {
     EXPECT_EQ(whole.sliceLines(7, 1).lineCount(), 0u);
 }
 
+TEST_F(LaidOutTextTest, CopiesHoldTheSameLayoutAndAMovedFromTextIsEmpty) {
+    TextStyle style = this->style(arial, 13);
+    style.styleBits = kFontStrikeOut;
+    LaidOutText original = layouter.layout("Cliente: Mu\xC3\xB1oz\nCiudad: C\xC3\xA1"
+                                           "diz",
+                                           style, 200, 60);
+    LaidOutText copy = original;
+    LaidOutText assigned;
+    assigned = copy;
+    for (const LaidOutText* text : {&copy, &assigned}) {
+        EXPECT_EQ(text->text(), original.text());
+        EXPECT_EQ(lineTexts(*text), lineTexts(original));
+        EXPECT_EQ(text->decorations().size(), original.decorations().size());
+        ASSERT_EQ(text->runCount(), original.runCount());
+        for (size_t run = 0; run < text->runCount(); ++run) {
+            EXPECT_TRUE(std::equal(text->run(run).glyphs.begin(), text->run(run).glyphs.end(),
+                                   original.run(run).glyphs.begin(), original.run(run).glyphs.end()));
+            EXPECT_TRUE(std::equal(text->run(run).positions.begin(), text->run(run).positions.end(),
+                                   original.run(run).positions.begin(), original.run(run).positions.end()));
+        }
+    }
+    LaidOutText moved = std::move(original);
+    EXPECT_EQ(lineTexts(moved), lineTexts(copy));
+    EXPECT_EQ(original.lineCount(), 0u); // a moved-from text is empty, not broken
+    EXPECT_EQ(original.runCount(), 0u);
+    EXPECT_TRUE(original.decorations().empty());
+}
+
 TEST_F(LaidOutTextTest, AShortTextIsCompact) {
     LaidOutText laidOut = layouter.layout("1,234.50", style(arial, 13), 80, 18);
     // One line, one run, eight glyphs (id, position, cluster) and the text in place.
     EXPECT_LE(laidOut.heapBytes(), 160u);
-    EXPECT_LE(sizeof(LaidOutText), 128u);
+    EXPECT_LE(sizeof(LaidOutText), 96u);
     LaidOutText moved = std::move(laidOut);
     EXPECT_EQ(moved.text(), "1,234.50");
     EXPECT_EQ(moved.run(0).glyphs.size(), 8u);

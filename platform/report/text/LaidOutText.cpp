@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace velkaro::report::text {
 
@@ -42,14 +44,84 @@ static BlockOffsets offsetsFor(size_t lineCount, size_t runCount, size_t decorat
     return offsets;
 }
 
+LaidOutText::LaidOutText(const LaidOutText& other) {
+    *this = other;
+}
+
+LaidOutText& LaidOutText::operator=(const LaidOutText& other) {
+    if (this == &other)
+        return *this;
+    std::unique_ptr<std::byte[]> block;
+    if (other.blockSize_ > 0) {
+        block = std::make_unique_for_overwrite<std::byte[]>(other.blockSize_);
+        std::memcpy(block.get(), other.block_.get(), other.blockSize_);
+    }
+    text_ = other.text_;
+    block_ = std::move(block);
+    blockSize_ = other.blockSize_;
+    lineCount_ = other.lineCount_;
+    runCount_ = other.runCount_;
+    glyphCount_ = other.glyphCount_;
+    decorationCount_ = other.decorationCount_;
+    hasYOffsets_ = other.hasYOffsets_;
+    rotation_ = other.rotation_;
+    frameWidth_ = other.frameWidth_;
+    frameHeight_ = other.frameHeight_;
+    gapX_ = other.gapX_;
+    gapY_ = other.gapY_;
+    ruleTop_ = other.ruleTop_;
+    rulePitch_ = other.rulePitch_;
+    return *this;
+}
+
+LaidOutText::LaidOutText(LaidOutText&& other) noexcept {
+    *this = std::move(other);
+}
+
+LaidOutText& LaidOutText::operator=(LaidOutText&& other) noexcept {
+    if (this == &other)
+        return *this;
+    text_ = std::move(other.text_);
+    block_ = std::move(other.block_);
+    blockSize_ = std::exchange(other.blockSize_, 0);
+    lineCount_ = std::exchange(other.lineCount_, 0);
+    runCount_ = std::exchange(other.runCount_, 0);
+    glyphCount_ = std::exchange(other.glyphCount_, 0);
+    decorationCount_ = std::exchange(other.decorationCount_, 0);
+    hasYOffsets_ = std::exchange(other.hasYOffsets_, false);
+    rotation_ = other.rotation_;
+    frameWidth_ = other.frameWidth_;
+    frameHeight_ = other.frameHeight_;
+    gapX_ = other.gapX_;
+    gapY_ = other.gapY_;
+    ruleTop_ = other.ruleTop_;
+    rulePitch_ = std::exchange(other.rulePitch_, 0.0f);
+    return *this;
+}
+
 const TextLine* LaidOutText::lines() const {
-    return reinterpret_cast<const TextLine*>(block_.data());
+    return reinterpret_cast<const TextLine*>(block_.get());
+}
+
+double LaidOutText::contentHeight() const {
+    if (lineCount_ == 0)
+        return 0;
+    const TextLine& first = line(0);
+    const TextLine& last = line(lineCount_ - 1);
+    return double(last.baseline + last.descent) - double(first.baseline - first.ascent);
+}
+
+double LaidOutText::contentWidth() const {
+    float widest = 0;
+    for (size_t index = 0; index < lineCount_; ++index)
+        widest = std::max(widest, line(index).width);
+    return widest;
 }
 
 GlyphRun LaidOutText::run(size_t index) const {
     const BlockOffsets offsets =
         offsetsFor(lineCount_, runCount_, decorationCount_, glyphCount_, hasYOffsets_, sizeof(RunRecord));
-    const std::byte* base = block_.data();
+    const std::byte* base = block_.get();
     RunRecord record;
     std::memcpy(&record, base + offsets.runs + index * sizeof(RunRecord), sizeof(record));
     GlyphRun result;
@@ -70,7 +142,7 @@ std::span<const DecorationLine> LaidOutText::decorations() const {
         return {};
     const BlockOffsets offsets =
         offsetsFor(lineCount_, runCount_, decorationCount_, glyphCount_, hasYOffsets_, sizeof(RunRecord));
-    return {reinterpret_cast<const DecorationLine*>(block_.data() + offsets.decorations), decorationCount_};
+    return {reinterpret_cast<const DecorationLine*>(block_.get() + offsets.decorations), decorationCount_};
 }
 
 std::vector<float> LaidOutText::underlineRules() const {
@@ -85,8 +157,8 @@ std::vector<float> LaidOutText::underlineRules() const {
 
 double LaidOutText::neededHeight() const {
     if (rotation_ == 90 || rotation_ == 270)
-        return double(contentWidth_) + 2.0 * gapX_;
-    return double(contentHeight_) + 2.0 * gapY_;
+        return contentWidth() + 2.0 * gapX_;
+    return contentHeight() + 2.0 * gapY_;
 }
 
 size_t LaidOutText::fittingLineCount(double frameHeight) const {
@@ -128,7 +200,6 @@ LaidOutText LaidOutText::sliceLines(size_t first, size_t count) const {
     builder.text = text_.substr(textBegin, textEnd - textBegin);
     const float shift = (firstLine.baseline - firstLine.ascent) - gapY_;
     builder.ruleTop = ruleTop_ - shift;
-    float widest = 0;
     for (size_t index = first; index < first + count; ++index) {
         TextLine moved = line(index);
         moved.baseline -= shift;
@@ -138,7 +209,6 @@ LaidOutText LaidOutText::sliceLines(size_t first, size_t count) const {
         moved.firstRun = 0;
         moved.runCount = 0;
         builder.lines.push_back(moved);
-        widest = std::max(widest, moved.width);
         for (uint32_t runIndex = firstRun; runIndex < firstRun + line(index).runCount; ++runIndex) {
             const GlyphRun source = run(runIndex);
             builder.beginRun(source.face, source.emSize, source.rightToLeft);
@@ -157,14 +227,12 @@ LaidOutText LaidOutText::sliceLines(size_t first, size_t count) const {
         moved.y -= shift;
         builder.decorations.push_back(moved);
     }
-    builder.contentWidth = widest;
-    builder.contentHeight = (lastLine.baseline + lastLine.descent) - (firstLine.baseline - firstLine.ascent);
     return builder.build();
 }
 
 size_t LaidOutText::heapBytes() const {
     const size_t textBytes = text_.capacity() > 15 ? text_.capacity() + 1 : 0;
-    return textBytes + block_.capacity();
+    return textBytes + blockSize_;
 }
 
 void LaidOutTextBuilder::beginRun(FaceId face, float emSize, bool rightToLeft) {
@@ -189,7 +257,7 @@ void LaidOutTextBuilder::clear() {
     lines.clear();
     decorations.clear();
     rotation = 0;
-    frameWidth = frameHeight = contentHeight = contentWidth = gapX = gapY = ruleTop = rulePitch = 0;
+    frameWidth = frameHeight = gapX = gapY = ruleTop = rulePitch = 0;
     runs_.clear();
     glyphs_.clear();
     positions_.clear();
@@ -209,8 +277,6 @@ LaidOutText LaidOutTextBuilder::build() {
     result.rotation_ = int16_t(rotation);
     result.frameWidth_ = frameWidth;
     result.frameHeight_ = frameHeight;
-    result.contentHeight_ = contentHeight;
-    result.contentWidth_ = contentWidth;
     result.gapX_ = gapX;
     result.gapY_ = gapY;
     result.ruleTop_ = ruleTop;
@@ -219,8 +285,9 @@ LaidOutText LaidOutTextBuilder::build() {
                                             hasYOffsets_, sizeof(LaidOutText::RunRecord));
     if (offsets.total == 0)
         return result;
-    result.block_.resize(offsets.total);
-    std::byte* base = result.block_.data();
+    result.block_ = std::make_unique_for_overwrite<std::byte[]>(offsets.total);
+    result.blockSize_ = uint32_t(offsets.total);
+    std::byte* base = result.block_.get();
     std::memcpy(base, lines.data(), lines.size() * sizeof(TextLine));
     for (size_t index = 0; index < runs_.size(); ++index) {
         const Run& run = runs_[index];

@@ -15,7 +15,6 @@ public:
     std::vector<DecorationLine> decorations;
     int rotation = 0;
     float frameWidth = 0, frameHeight = 0;
-    float contentHeight = 0, contentWidth = 0;
     float gapX = 0, gapY = 0;
     float ruleTop = 0, rulePitch = 0;
 

@@ -70,6 +70,11 @@ struct DecorationLine {
 class LaidOutText {
 public:
     LaidOutText() = default;
+    LaidOutText(const LaidOutText& other);
+    LaidOutText& operator=(const LaidOutText& other);
+    LaidOutText(LaidOutText&& other) noexcept;
+    LaidOutText& operator=(LaidOutText&& other) noexcept;
+    ~LaidOutText() = default;
 
     [[nodiscard]] const std::string& text() const { return text_; }
     [[nodiscard]] size_t lineCount() const { return lineCount_; }
@@ -84,9 +89,9 @@ public:
     [[nodiscard]] double frameWidth() const { return frameWidth_; }
     [[nodiscard]] double frameHeight() const { return frameHeight_; }
     // Height of the lines from the first line's top to the last line's bottom, gaps excluded.
-    [[nodiscard]] double contentHeight() const { return contentHeight_; }
+    [[nodiscard]] double contentHeight() const;
     // Width of the widest line.
-    [[nodiscard]] double contentWidth() const { return contentWidth_; }
+    [[nodiscard]] double contentWidth() const;
     // The box height that shows every line uncut, gaps included (for stretching). For 90 and
     // 270 degrees the lines run along the box's height: the widest line plus the gaps.
     [[nodiscard]] double neededHeight() const;
@@ -113,12 +118,12 @@ private:
     [[nodiscard]] const TextLine* lines() const;
 
     std::string text_;
-    std::vector<std::byte> block_; // lines, runs, decorations and glyph arrays, packed
+    std::unique_ptr<std::byte[]> block_; // lines, runs, decorations and glyph arrays, packed
+    uint32_t blockSize_ = 0;
     uint32_t lineCount_ = 0, runCount_ = 0, glyphCount_ = 0, decorationCount_ = 0;
     bool hasYOffsets_ = false;
     int16_t rotation_ = 0;
     float frameWidth_ = 0, frameHeight_ = 0;
-    float contentHeight_ = 0, contentWidth_ = 0;
     float gapX_ = 0, gapY_ = 0;
     float ruleTop_ = 0, rulePitch_ = 0; // first rule and rule distance (Underlines); pitch 0: none
 };

@@ -108,7 +108,6 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
     const std::vector<char32_t>& characters = decoded.characters;
     const size_t count = characters.size();
     double top = 0;
-    double widest = 0;
     size_t begin = 0;
     while (begin < count) {
         size_t end = begin;
@@ -138,7 +137,6 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
             placement.available = available;
             placeLine(fonts_, caches.paragraph, shaped, caches.lines[index], style, placement, caches.pieces,
                       builder);
-            widest = std::max(widest, double(builder.lines.back().width));
             top += ascent + descent;
         }
         if (end >= count)
@@ -159,8 +157,6 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
         line.baseline += float(shift);
     for (DecorationLine& decoration : builder.decorations)
         decoration.y += float(shift);
-    builder.contentHeight = float(contentHeight);
-    builder.contentWidth = float(widest);
     if (style.underlines) {
         builder.ruleTop = float(shift + ascent + descent);
         builder.rulePitch = float(std::max(ascent + descent + style.lineSpacing, 1.0));
