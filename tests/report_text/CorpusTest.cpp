@@ -106,5 +106,42 @@ TEST(CorpusText, EveryTextObjectLaysOutWithEveryCharacterPlaced) {
     }
 }
 
+// Trailing blanks hang past the line's end and take no room.
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+TEST(CorpusText, OneLineTextsStayOnOneLineWhereTheyFitAndShowIt) {
+    FontLibrary fonts;
+    TextLayouter layouter(fonts);
+    for (const auto& file : corpusTemplates()) {
+        SCOPED_TRACE(file.filename().string());
+        Report report;
+        ASSERT_TRUE(report.load(readFile(file)));
+        walkTree(report.root(), [&](const Component& component, size_t) {
+            const std::string_view text = withoutTrailingBlanks(component.text());
+            if (!isTextObject(component) || text.empty() ||
+                text.find_first_of("\r\n") != std::string_view::npos)
+                return true;
+            const TextStyle style = styleOf(fonts, component);
+            if (style.rotation != 0)
+                return true;
+            SCOPED_TRACE(std::string(component.attribute("Name")));
+            const LaidOutText laidOut = layouter.layout(text, style, component.width(), component.height());
+            if (style.charSpacing == 0 &&
+                layouter.measureWidth(text, style.face, style.emSize) <= component.width() - style.gapX) {
+                EXPECT_EQ(laidOut.lineCount(), 1u) << text;
+            }
+            if (laidOut.lineCount() == 1 &&
+                component.height() >= layouter.lineHeight(style.face, style.emSize) + 2 * style.gapY) {
+                EXPECT_EQ(laidOut.fittingLineCount(component.height()), 1u) << text;
+            }
+            return true;
+        });
+    }
+}
+
 } // namespace
 } // namespace velkaro::report::text
