@@ -64,7 +64,8 @@ RenderedBand Preparation::renderBand(BandNode& band, float width) {
         return rendered;
     const uint32_t appearance = band.appearance;
     if (appearance != kNoIndex)
-        rendered.items.push_back(FrameFillItem{Box{0, 0, width, float(band.height)}, appearance, band.name});
+        rendered.items.emplace_back(std::in_place_type<FrameFillItem>, Box{0, 0, width, float(band.height)},
+                                    appearance, band.name);
     std::vector<size_t> itemOfObject(band.objects.size(), size_t(-1));
     for (size_t i = 0; i < band.objects.size(); ++i) {
         CompiledObject& object = band.objects[i];
@@ -157,7 +158,7 @@ void Preparation::renderObject(CompiledObject& object, std::vector<PageItem>& it
         if (object.picture.picture != kNoIndex)
             items.push_back(object.picture);
         else
-            items.push_back(FrameFillItem{object.box, object.appearance, object.name});
+            items.emplace_back(std::in_place_type<FrameFillItem>, object.box, object.appearance, object.name);
         break;
     case CompiledKind::CheckBox: {
         CheckBoxItem box = object.checkBox;
