@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 void TForm1::RunReportJob() {
     jobStarted_ = true;
     FormJobSurroundings surroundings(*this);
@@ -40,9 +42,37 @@ void FormJobSurroundings::loadReportData(const std::string& jobUrl) {
     LoadReportData(parts, jobUrl);
 }
 
+namespace {
+
+// Keeps the splash painted and the timers ticking while a long report is prepared.
+class EventsDuringPreparation final : public velkaro::report::ProgressSink {
+public:
+    void pageStarted(int, bool) override { QCoreApplication::processEvents(); }
+    bool cancelRequested() override { return false; }
+};
+
+constexpr size_t kLinesInErrorBox = 20;
+
+} // namespace
+
 void FormJobSurroundings::prepareReport() {
-    // Not built yet: the preparation engine is called here once it is in.
-    throw velkaro::Error("Esta versión todavía no prepara reportes.");
+    EventsDuringPreparation events;
+    form_.reportEngine.setProgressSink(&events);
+    velkaro::report::PreparationResult result = form_.reportEngine.prepare();
+    form_.reportEngine.setProgressSink(nullptr);
+    form_.preparedReport = std::move(result.report);
+    // The report reports what went wrong in its own box, as it does for a load; the job goes on.
+    if (result.diagnostics.empty())
+        return;
+    std::string text = "Ha ocurrido el siguiente error:";
+    const auto& entries = result.diagnostics.entries();
+    for (size_t i = 0; i < entries.size() && i < kLinesInErrorBox; ++i)
+        text += "\n" + entries[i].describe();
+    if (const size_t more =
+            entries.size() + result.diagnostics.dropped() - std::min(entries.size(), kLinesInErrorBox);
+        more > 0)
+        text += "\n(y " + std::to_string(more) + " más)";
+    form_.frxReport1.messageSink().show({velkaro::report::MessageKind::Error, "Error", text});
 }
 
 void FormJobSurroundings::designReport() {

@@ -10,9 +10,13 @@
 #include "data/TUserDataset.h"
 #include "http/HttpClient.h"
 #include "http/TlsTransport.h"
+#include "report/engine/Engine.h"
+#include "report/language/FunctionRegistry.h"
 #include "report/model/Dataset.h"
 #include "report/model/DatasetList.h"
 #include "report/model/Report.h"
+#include "report/pages/PreparedPage.h"
+#include "report/text/Fonts.h"
 
 #include <functional>
 #include <memory>
@@ -68,6 +72,12 @@ public:
     // The query datasets the data binding creates; the form owns them until the program ends.
     // Declared after the report so that they leave its lists before it goes.
     std::vector<std::unique_ptr<TUserDataset>> queryDatasets;
+
+    // What prepares frxReport1, and the pages it prepared last (for the preview and printing).
+    velkaro::report::text::FontLibrary fonts;
+    const velkaro::report::FunctionRegistry reportFunctions = velkaro::report::standardFunctions();
+    velkaro::report::ReportEngine reportEngine{frxReport1, fonts, reportFunctions};
+    velkaro::report::PreparedReport preparedReport;
 
     // The application title: the taskbar text (the window's title) and the message boxes' caption.
     [[nodiscard]] const QString& applicationTitle() const { return applicationTitle_; }

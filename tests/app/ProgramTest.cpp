@@ -162,3 +162,58 @@ TEST(Program, FailingDataScriptShowsNothing) {
         EXPECT_EQ(modal.text.find("Fallo"), std::string::npos) << modal.text;
     }
 }
+
+namespace {
+
+// One text object that names a field of the query "lineas" and, optionally, something unknown.
+std::string templateWithText(const std::string& text) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+           "<TfrxReport Version=\"5.3.16\"><TfrxDataPage Name=\"Data\"/>"
+           "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">"
+           "<TfrxMasterData Name=\"MasterData1\" Height=\"20\" Top=\"20\" Width=\"700\" "
+           "DataSetName=\"lineas\">"
+           "<TfrxMemoView Name=\"Memo1\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"18\" Text=\"" +
+           text + "\"/></TfrxMasterData></TfrxReportPage></TfrxReport>\r\n";
+}
+
+const char* const kLines =
+    R"({"qry":{"lineas":{"fields":["articulo"],"types":["S"],"data":[["Cuaderno"],["Lápiz"]]}}})";
+
+} // namespace
+
+TEST(Program, ModesThatNeedNoWindowOfTheirOwn) {
+    const struct {
+        std::string name;
+        std::string query;
+        std::string text;
+        std::vector<std::string> boxes; // caption and the start of the text
+    } cases[] = {
+        {"no mode", "?f=lista", "[lineas.&quot;articulo&quot;]", {}},
+        {"printer without print", "?f=lista&printer=Oficina_Ventas", "[lineas.&quot;articulo&quot;]", {}},
+        // The designer wins over printing; without a designer component the report says so.
+        {"design and print",
+         "?f=lista&print=1&design=1",
+         "[lineas.&quot;articulo&quot;]",
+         {"lista", "No hay ningún diseñador de reportes disponible."}},
+        {"preparation error",
+         "?f=lista",
+         "[lineas.&quot;articulo&quot;] [Desconocido]",
+         {"Error", "Ha ocurrido el siguiente error:\\n"}},
+    };
+    for (const auto& c : cases) {
+        LoopbackHttpServer server;
+        server.on("/app/fr3.php", Reply::ok(templateWithText(c.text)));
+        server.on("/app/getdata.php", Reply::ok(kLines));
+        const ProgramRun run =
+            runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php" + c.query))});
+        ASSERT_TRUE(run.finished) << c.name;
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        ASSERT_EQ(run.modals.size() * 2, c.boxes.size()) << c.name << "\n" << run.otherOutput;
+        for (size_t i = 0; i < run.modals.size(); ++i) {
+            EXPECT_EQ(run.modals[i].caption, c.boxes[2 * i]) << c.name;
+            EXPECT_EQ(run.modals[i].text.rfind(c.boxes[2 * i + 1], 0), 0u)
+                << c.name << ": " << run.modals[i].text;
+        }
+        EXPECT_EQ(server.requests().size(), 2u) << c.name;
+    }
+}
