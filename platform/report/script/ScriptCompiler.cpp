@@ -7,7 +7,7 @@
 namespace velkaro::report::script {
 
 Routine* Program::findRoutine(std::string_view name) const {
-    const auto it = routineIndex.find(toAsciiUpper(name));
+    const auto it = routineIndex.find(name);
     return it == routineIndex.end() ? nullptr : it->second;
 }
 
@@ -269,7 +269,7 @@ void ScriptCompiler::routineDeclaration() {
     Routine& added = *routine;
     if (program_.findRoutine(added.name))
         fail("El procedimiento " + added.name + " está declarado dos veces", added.position);
-    program_.routineIndex.emplace(toAsciiUpper(added.name), routine);
+    program_.routineIndex.emplace(added.name, routine);
     bodies_.push_back(PendingBody{&added, lexer_});
     skipBody();
     expect(TokenKind::Semicolon, "';' después de 'end'");

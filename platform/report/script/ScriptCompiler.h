@@ -8,6 +8,7 @@
 #include "report/language/FunctionRegistry.h"
 #include "report/language/Lexer.h"
 #include "report/script/MemberNodes.h"
+#include "report/script/NameIndex.h"
 #include "report/script/ScriptHost.h"
 #include "report/script/Statements.h"
 
@@ -20,8 +21,8 @@
 namespace velkaro::report::script {
 
 struct Program {
-    std::vector<std::unique_ptr<Routine>> routines;         // in source order; addresses stay put
-    std::unordered_map<std::string, Routine*> routineIndex; // by upper-case name
+    std::vector<std::unique_ptr<Routine>> routines; // in source order; addresses stay put
+    NameIndex<Routine*> routineIndex;
     Routine main;
     bool hasMain = false;
     std::vector<ScriptError> compileErrors;

@@ -22,8 +22,7 @@ std::vector<MemberStep> splitPath(std::string_view path) {
 } // namespace
 
 size_t ScriptHost::declareGlobal(std::string_view name, ValueKind kind) {
-    const std::string key = toAsciiUpper(name);
-    if (const auto it = globalIndex_.find(key); it != globalIndex_.end()) {
+    if (const auto it = globalIndex_.find(name); it != globalIndex_.end()) {
         runtime_.globalKinds[it->second] = kind;
         runtime_.globals[it->second] = initialValue(kind);
         return it->second;
@@ -32,12 +31,12 @@ size_t ScriptHost::declareGlobal(std::string_view name, ValueKind kind) {
     runtime_.globals.push_back(initialValue(kind));
     runtime_.globalKinds.push_back(kind);
     runtime_.globalNames.emplace_back(name);
-    globalIndex_.emplace(key, index);
+    globalIndex_.emplace(std::string(name), index);
     return index;
 }
 
 std::optional<size_t> ScriptHost::findGlobal(std::string_view name) const {
-    const auto it = globalIndex_.find(toAsciiUpper(name));
+    const auto it = globalIndex_.find(name);
     if (it == globalIndex_.end())
         return std::nullopt;
     return it->second;

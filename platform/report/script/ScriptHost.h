@@ -6,6 +6,7 @@
 // variables).
 
 #include "report/language/Host.h"
+#include "report/script/NameIndex.h"
 #include "report/script/Statements.h"
 
 #include <optional>
@@ -60,7 +61,7 @@ private:
     Runtime& runtime_;
     const Routine* routine_ = nullptr;
     std::vector<ObjectReference> withObjects_;
-    std::unordered_map<std::string, size_t> globalIndex_;
+    NameIndex<size_t> globalIndex_;
     std::vector<Binding> bindings_;
     bool lastNameWasArray_ = false;
 };

@@ -179,14 +179,14 @@ TemplateObjects::TemplateObjects(Report& report) : report_(report) {
         pending.pop_back();
         const std::string_view name = component->name();
         if (!name.empty())
-            components_.emplace(toAsciiUpper(name), component);
+            components_.emplace(std::string(name), component);
         for (const auto& child : component->children())
             pending.push_back(child.get());
     }
 }
 
 Component* TemplateObjects::findComponent(std::string_view name) const {
-    const auto it = components_.find(toAsciiUpper(name));
+    const auto it = components_.find(name);
     return it == components_.end() ? nullptr : it->second;
 }
 

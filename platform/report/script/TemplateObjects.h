@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/model/Report.h"
+#include "report/script/NameIndex.h"
 #include "report/script/ScriptObjects.h"
 
 #include <map>
@@ -51,7 +52,7 @@ private:
     [[nodiscard]] Dataset* findDataset(std::string_view name) const;
 
     Report& report_;
-    std::unordered_map<std::string, Component*> components_; // by upper-case name
+    NameIndex<Component*> components_;
     std::map<const Dataset*, int64_t> recordNumbers_;
     std::vector<std::string> messages_;
     bool terminated_ = false;
