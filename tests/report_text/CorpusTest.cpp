@@ -106,6 +106,58 @@ TEST(CorpusText, EveryTextObjectLaysOutWithEveryCharacterPlaced) {
     }
 }
 
+// Runs may split differently (by script on the full path); the glyphs drawn must be the same.
+struct Drawn {
+    uint16_t glyph;
+    uint32_t cluster;
+    float x;
+};
+
+std::vector<Drawn> drawnGlyphs(const LaidOutText& text) {
+    std::vector<Drawn> drawn;
+    for (size_t run = 0; run < text.runCount(); ++run) {
+        const GlyphRun glyphs = text.run(run);
+        for (size_t index = 0; index < glyphs.glyphs.size(); ++index)
+            drawn.push_back({glyphs.glyphs[index], glyphs.clusters[index], glyphs.positions[index]});
+    }
+    return drawn;
+}
+
+void expectSameGlyphs(const LaidOutText& a, const LaidOutText& b) {
+    ASSERT_EQ(a.lineCount(), b.lineCount()) << a.text();
+    const std::vector<Drawn> x = drawnGlyphs(a), y = drawnGlyphs(b);
+    ASSERT_EQ(x.size(), y.size()) << a.text();
+    for (size_t index = 0; index < x.size(); ++index) {
+        EXPECT_EQ(x[index].glyph, y[index].glyph) << a.text();
+        EXPECT_EQ(x[index].cluster, y[index].cluster) << a.text();
+        EXPECT_NEAR(x[index].x, y[index].x, 1e-3) << a.text();
+    }
+}
+
+TEST(CorpusText, CachedLayoutEqualsShapingEveryText) {
+    FontLibrary fonts;
+    TextLayouter cached(fonts);
+    TextLayouter shapingEveryText(fonts, Caching::Disabled);
+    for (const auto& file : corpusTemplates()) {
+        SCOPED_TRACE(file.filename().string());
+        Report report;
+        ASSERT_TRUE(report.load(readFile(file)));
+        walkTree(report.root(), [&](const Component& component, size_t) {
+            if (!isTextObject(component))
+                return true;
+            const TextStyle style = styleOf(fonts, component);
+            // Twice through the cache: the second time answers from it.
+            cached.layout(component.text(), style, component.width(), component.height());
+            const LaidOutText a =
+                cached.layout(component.text(), style, component.width(), component.height());
+            const LaidOutText b =
+                shapingEveryText.layout(component.text(), style, component.width(), component.height());
+            expectSameGlyphs(a, b);
+            return true;
+        });
+    }
+}
+
 // Trailing blanks hang past the line's end and take no room.
 std::string_view withoutTrailingBlanks(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
