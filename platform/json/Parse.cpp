@@ -137,12 +137,37 @@ bool isBelowOne(std::string_view number) {
     return magnitude + exponent < 0;
 }
 
+// Whether "0e" or "0E" occurs from `start` on; eight bytes at a time, since every body is checked.
+bool holdsZeroBeforeExponent(std::string_view text, std::size_t start) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    // The high bit of each byte that is zero, and of no other byte.
+    const auto zeroBytes = [](std::uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
+    std::size_t pos = start;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t previous = pos > 0 ? static_cast<unsigned char>(text[pos - 1]) : 0;
+        for (; pos + 8 <= text.size(); pos += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + pos, sizeof word);
+            const std::uint64_t exponentMark = zeroBytes((word | (ones * 0x20)) ^ (ones * 'e'));
+            const std::uint64_t zeroBefore = zeroBytes(((word << 8) | previous) ^ (ones * '0'));
+            if ((exponentMark & zeroBefore) != 0)
+                return true;
+            previous = word >> 56;
+        }
+    }
+    for (pos = std::max<std::size_t>(pos, 1); pos < text.size(); ++pos) {
+        if ((text[pos] | 0x20) == 'e' && text[pos - 1] == '0')
+            return true;
+    }
+    return false;
+}
+
 // RapidJSON stops at any number whose positive exponent is beyond 308, even when the number is a
 // zero ("0e400"), which is 0. Before parsing, such exponents are written as zeros (same length, so
 // every offset stays) outside strings. Only bodies holding "0e" or "0E" are walked.
 void neutraliseZeroExponents(std::string& text, std::size_t start) {
-    if (memmem(text.data(), text.size(), "0e", 2) == nullptr &&
-        memmem(text.data(), text.size(), "0E", 2) == nullptr)
+    if (!holdsZeroBeforeExponent(text, start))
         return;
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     const std::size_t size = text.size();

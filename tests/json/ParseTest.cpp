@@ -73,6 +73,21 @@ TEST(Parse, TextAfterTheFirstValueIsIgnored) {
     }
 }
 
+TEST(Parse, ZeroWithAHugeExponentIsZeroWhereverItStands) {
+    // Every position against the eight-byte steps of the scan for "0e".
+    for (std::size_t blanks = 0; blanks < 20; ++blanks) {
+        for (const char* number : {"0e400", "0E+999", "-0.00e500"}) {
+            const std::string body = "[" + std::string(blanks, ' ') + number + "]";
+            const Value value = parse1252(body);
+            ASSERT_TRUE(value) << body;
+            EXPECT_EQ(value.at(0).kind(), Kind::Float) << body;
+            EXPECT_EQ(value.at(0).number(), 0.0) << body;
+        }
+    }
+    EXPECT_FALSE(parse1252("[1e400]")); // a number that is not zero still has to fit
+    EXPECT_FALSE(parse1252("[10e400]"));
+}
+
 TEST(Parse, KindsOfValues) {
     struct Case {
         const char* body;
