@@ -75,8 +75,16 @@ int measure(const std::string& workload, long rows) {
     const double totalSeconds = secondsSince(start);
 
     size_t items = 0;
-    for (const PreparedPage& page : result.report.pages)
+    size_t pageBytes = 0; // item slots
+    size_t textBytes = 0; // what the laid-out texts hold besides
+    for (const PreparedPage& page : result.report.pages) {
         items += page.items.size();
+        pageBytes += page.items.size() * sizeof(PageItem);
+        for (const PageItem& item : page.items) {
+            if (const auto* text = std::get_if<TextItem>(&item))
+                textBytes += text->text.heapBytes();
+        }
+    }
     // The summary's total is the last page's "TotalVal".
     std::string printed;
     if (!result.report.pages.empty()) {
@@ -88,10 +96,14 @@ int measure(const std::string& workload, long rows) {
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    const double cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     std::printf("%7ld filas: %5zu páginas, %7zu elementos, %d pasadas; preparar %.3f s, datos %.3f s, "
-                "total %.3f s; memoria máxima %.1f MB; total impreso %s (%s)\n",
+                "total %.3f s (CPU del proceso %.3f s); memoria máxima %.1f MB, de ella elementos "
+                "%.1f MB (%zu bytes cada uno) y sus textos %.1f MB; total impreso %s (%s)\n",
                 rows, result.report.pages.size(), items, result.passes, prepareSeconds, bindSeconds,
-                totalSeconds, double(usage.ru_maxrss) / 1024.0, printed.c_str(),
+                totalSeconds, cpuSeconds, double(usage.ru_maxrss) / 1024.0, double(pageBytes) / 1048576.0,
+                sizeof(PageItem), double(textBytes) / 1048576.0, printed.c_str(),
                 printed == total ? "coincide" : ("esperado " + total).c_str());
     return result.outcome == PreparationOutcome::Prepared ? 0 : 1;
 }
