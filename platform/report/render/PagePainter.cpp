@@ -14,6 +14,8 @@ namespace velkaro::report::render {
 
 namespace {
 
+constexpr size_t kPictureCacheBytes = size_t(256) << 20;
+
 QRectF toRect(const Box& box) {
     return QRectF(box.left, box.top, box.width, box.height);
 }
@@ -150,6 +152,13 @@ const QImage& PagePainter::picture(uint32_t index, int32_t transparentColor) {
             }
         }
     }
+    // Decoded pictures are large; a report with a photo per row must not keep them all.
+    const size_t bytes = size_t(std::max<qsizetype>(image.sizeInBytes(), 0));
+    if (cachedPictureBytes_ + bytes > kPictureCacheBytes) {
+        pictures_.clear();
+        cachedPictureBytes_ = 0;
+    }
+    cachedPictureBytes_ += bytes;
     return pictures_.emplace(key, std::move(image)).first->second;
 }
 

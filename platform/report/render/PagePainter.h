@@ -22,8 +22,8 @@ namespace velkaro::report::render {
 // units; an empty area means the whole page) are painted, so a zoomed-in preview paints little.
 // The page's background is not painted: the caller clears the device as it sees fit.
 //
-// Holds the faces and decoded pictures it has used, so one painter serves many pages; the
-// report (and its FontLibrary) must outlive it. Not thread-safe.
+// Holds the faces and decoded pictures it has used (pictures up to 256 MB), so one painter serves
+// many pages; the report (and its FontLibrary) must outlive it. Not thread-safe.
 class PagePainter {
 public:
     explicit PagePainter(const PreparedReport& report);
@@ -46,7 +46,8 @@ private:
 
     const PreparedReport& report_;
     RawFontCache rawFonts_;
-    std::map<std::pair<uint32_t, int32_t>, QImage> pictures_;
+    std::map<std::pair<uint32_t, int32_t>, QImage> pictures_; // by picture and transparent colour
+    size_t cachedPictureBytes_ = 0;
 };
 
 // Page units to device pixels for a device of the given resolution.
