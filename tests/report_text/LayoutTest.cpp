@@ -205,6 +205,23 @@ TEST_F(LayoutTest, FontHeightGivesTheEmSize) {
                 16.0, 1e-9);
 }
 
+TEST_F(LayoutTest, ParagraphGapIndentsTheFirstLineOfEachParagraph) {
+    TextStyle style = monospace();
+    style.paragraphGap = 20;
+    // Seven characters a line, five on a first line.
+    const LaidOutText laidOut = layouter.layout("aa bb cc dd\nee ff gg hh", style, 75, 200);
+    EXPECT_EQ(lineTexts(laidOut), (std::vector<std::string>{"aa bb", "cc dd", "ee ff", "gg hh"}));
+    const float expected[] = {20, 0, 20, 0};
+    for (size_t index = 0; index < laidOut.lineCount(); ++index)
+        EXPECT_NEAR(laidOut.line(index).x, expected[index], 1e-3) << index;
+    // Right alignment keeps the right edge; the line pitch does not change.
+    style.horizontal = HorizontalAlign::Right;
+    const LaidOutText right = layouter.layout("aa\nbb", style, 75, 200);
+    EXPECT_NEAR(right.line(0).x + right.line(0).width, 75, 1e-3);
+    EXPECT_NEAR(right.line(1).baseline - right.line(0).baseline,
+                layouter.lineHeight(courier, style.emSize) + style.lineSpacing, 1e-3);
+}
+
 TEST_F(LayoutTest, NaturalWidthIsTheWidestLineWithTheGaps) {
     TextStyle style = monospace();
     style.gapX = 3;

@@ -27,7 +27,7 @@ bool isBlank(char32_t c) {
 }
 
 void breakParagraph(const std::vector<char32_t>& characters, const ShapedParagraph& shaped, double available,
-                    bool wordWrap, double charSpacing, std::vector<LineRange>& lines) {
+                    double firstIndent, bool wordWrap, double charSpacing, std::vector<LineRange>& lines) {
     const size_t count = characters.size();
     const auto clusterWidth = [&](size_t index) { return double(shaped.advance[index]) + charSpacing; };
     const auto nextCluster = [&](size_t index) {
@@ -36,9 +36,10 @@ void breakParagraph(const std::vector<char32_t>& characters, const ShapedParagra
             ++index;
         return index;
     };
-    const double limit = available + kFitSlack * (1.0 + std::abs(available));
     size_t position = 0;
     do {
+        const double room = position == 0 ? available - firstIndent : available;
+        const double limit = room + kFitSlack * (1.0 + std::abs(room));
         LineRange line;
         line.begin = position;
         double running = 0;
@@ -86,17 +87,20 @@ void placeLine(FontLibrary& fonts, const std::vector<char32_t>& characters, cons
     for (size_t at = range.begin; at < range.contentEnd; ++at)
         if (shaped.clusterStart[at] && isBlank(characters[at]))
             ++blanks;
+    // An indented first line has the room after its indent.
+    const double left = style.gapX + placement.indent;
+    const double available = placement.available - placement.indent;
     double extraPerBlank = 0;
     if (style.horizontal == HorizontalAlign::Block && !placement.lastOfParagraph && blanks > 0 &&
-        placement.available > range.width)
-        extraPerBlank = (placement.available - range.width) / double(blanks);
+        available > range.width)
+        extraPerBlank = (available - range.width) / double(blanks);
     const double width = range.width + extraPerBlank * double(blanks);
 
-    double x = style.gapX;
+    double x = left;
     if (style.horizontal == HorizontalAlign::Right)
-        x = style.gapX + placement.available - width;
+        x = left + available - width;
     else if (style.horizontal == HorizontalAlign::Center)
-        x = style.gapX + (placement.available - width) / 2;
+        x = left + (available - width) / 2;
 
     TextLine& line = builder.lines.emplace_back();
     line.baseline = float(placement.baseline);

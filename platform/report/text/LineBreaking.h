@@ -20,8 +20,9 @@ struct LineRange {
 
 // Breaks a shaped paragraph greedily: at blanks, after hyphens and around ideographs; a word
 // longer than the line is cut between graphemes. Without wrapping the paragraph is one line.
+// The first line has firstIndent less room.
 void breakParagraph(const std::vector<char32_t>& characters, const ShapedParagraph& shaped, double available,
-                    bool wordWrap, double charSpacing, std::vector<LineRange>& lines);
+                    double firstIndent, bool wordWrap, double charSpacing, std::vector<LineRange>& lines);
 
 // Where a line's pieces go and what else it needs.
 struct LinePlacement {
@@ -30,6 +31,7 @@ struct LinePlacement {
     bool lastOfParagraph = false;           // block alignment leaves the last line as it is
     double baseline = 0, ascent = 0, descent = 0;
     double available = 0; // frame width less the gaps
+    double indent = 0;    // of the paragraph's first line
 };
 
 // A line's share of a shaped run (scratch space of placeLine).

@@ -22,11 +22,12 @@ struct TextStyle {
     VerticalAlign vertical = VerticalAlign::Top;
     bool wordWrap = true;
     double gapX = 2, gapY = 1;
-    double lineSpacing = 2, paragraphGap = 0; // added between lines, and after a hard break
-    double charSpacing = 0;                   // added after every character
-    int rotation = 0;                         // 0, 90, 180, 270 degrees counter-clockwise
-    bool underlines = false;                  // ruled lines under every line across the box
-    bool rightToLeft = false;                 // paragraph direction
+    double lineSpacing = 2;   // added between lines
+    double paragraphGap = 0;  // indent of each paragraph's first line
+    double charSpacing = 0;   // added after every character
+    int rotation = 0;         // 0, 90, 180, 270 degrees counter-clockwise
+    bool underlines = false;  // ruled lines under every line across the box
+    bool rightToLeft = false; // paragraph direction
 };
 
 // A line of laid-out text in frame coordinates (see LaidOutText): y grows downwards from the

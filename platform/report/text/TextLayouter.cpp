@@ -121,11 +121,11 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
         caches.lines.clear();
         // Words wrap at the right gap's far side: the templates' authors saw widths measured with
         // hinted pixel advances, mostly narrower than the outlines', and fit labels into the gap.
-        breakParagraph(caches.paragraph, shaped, available + style.gapX, style.wordWrap, style.charSpacing,
-                       caches.lines);
+        breakParagraph(caches.paragraph, shaped, available + style.gapX, style.paragraphGap, style.wordWrap,
+                       style.charSpacing, caches.lines);
         for (size_t index = 0; index < caches.lines.size(); ++index) {
             if (!builder.lines.empty())
-                top += style.lineSpacing + (index == 0 ? style.paragraphGap : 0.0);
+                top += style.lineSpacing;
             const bool lastOfParagraph = index + 1 == caches.lines.size();
             LinePlacement placement;
             placement.paragraphBegin = begin;
@@ -135,6 +135,7 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
             placement.ascent = ascent;
             placement.descent = descent;
             placement.available = available;
+            placement.indent = index == 0 ? style.paragraphGap : 0.0;
             placeLine(fonts_, caches.paragraph, shaped, caches.lines[index], style, placement, caches.pieces,
                       builder);
             top += ascent + descent;
