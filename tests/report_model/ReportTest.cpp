@@ -244,5 +244,34 @@ TEST(Report, LoadBindsTemplateDatasetsToOfferedOnes) {
     EXPECT_EQ(report.findUsedDataset("clientes"), &clients);
 }
 
+// Datasets made after the load (a preparation's query datasets) are bound when asked again.
+TEST(Report, DatasetsMadeAfterTheLoadAreBoundWhenAPreparationStarts) {
+    ApplicationDatasets application;
+    Report report(&application);
+    ASSERT_TRUE(
+        report.load(templateWith("", "<Datasets><item DataSet=\"frxVentas\" DataSetName=\"Ventas\"/>"
+                                     "<item DataSet=\"frxLineas\" DataSetName=\"Lineas\"/></Datasets>")));
+    EXPECT_EQ(report.findUsedDataset("Ventas"), nullptr);
+    UserDataset sales("frxVentas", &application); // by component name, in the application's list
+    sales.setUserName("Ventas");
+    UserDataset lines("qry0"); // by user name, in the offered list
+    lines.setUserName("lineas");
+    report.offeredDatasets().add(lines);
+    report.bindDatasets();
+    EXPECT_EQ(report.findUsedDataset("VENTAS"), &sales);
+    EXPECT_EQ(report.findUsedDataset("Lineas"), &lines);
+
+    // Bound entries stay bound; with the report's own lists the application's are not looked at.
+    UserDataset other("frxVentas", &application);
+    report.bindDatasets();
+    EXPECT_EQ(report.findUsedDataset("Ventas"), &sales);
+    Report ownLists(&application);
+    ownLists.setDatasetScope(DatasetScope::ReportLists);
+    ASSERT_TRUE(ownLists.load(
+        templateWith("", "<Datasets><item DataSet=\"frxVentas\" DataSetName=\"Ventas\"/></Datasets>")));
+    ownLists.bindDatasets();
+    EXPECT_EQ(ownLists.findUsedDataset("Ventas"), nullptr);
+}
+
 } // namespace
 } // namespace velkaro::report

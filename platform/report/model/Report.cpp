@@ -160,9 +160,7 @@ bool Report::load(std::string_view bytes) {
              "el archivo no contiene un reporte (elemento raíz <" + result.root->className() + ">)"});
     }
     applyComponentSettings(std::move(settings));
-    if (applicationDatasets_ && datasetScope_ == DatasetScope::Application)
-        usedDatasets_.bindFrom(*applicationDatasets_);
-    usedDatasets_.bindFrom(offeredDatasets_);
+    bindDatasets();
     reportLoadErrors();
     return loadErrors_.empty();
 }
@@ -261,6 +259,12 @@ void Report::restore(const ReportSnapshot& snapshot) {
     root_ = snapshot.root->clone();
     variables_ = snapshot.variables;
     usedDatasets_ = snapshot.usedDatasets;
+}
+
+void Report::bindDatasets() {
+    if (applicationDatasets_ && datasetScope_ == DatasetScope::Application)
+        usedDatasets_.bindFrom(*applicationDatasets_);
+    usedDatasets_.bindFrom(offeredDatasets_);
 }
 
 Dataset* Report::findUsedDataset(std::string_view userName) const {

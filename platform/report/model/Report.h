@@ -89,6 +89,11 @@ public:
     // The dataset a band names, and what the designer offers: with DatasetScope::Application the
     // application-wide list first, then the offered list; with ReportLists the offered list only.
     [[nodiscard]] Dataset* findAvailableDataset(std::string_view userName) const;
+    // Binds the used-dataset entries that name a dataset not bound yet to the available datasets
+    // (as findAvailableDataset finds them: by component name, else by user name). A load does it
+    // once; a preparation does it again when it starts, so that datasets made after the load (the
+    // query datasets, datasets of the application) are found. Bound entries stay as they are.
+    void bindDatasets();
     [[nodiscard]] std::vector<Dataset*> availableDatasets() const;
 
     // --- options (see ReportOptions.h) ---
