@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <string>
 #include <tuple>
@@ -80,7 +81,7 @@ int metric(hb_font_t* font, hb_ot_metrics_tag_t tag, int fallback) {
 
 struct FontLibrary::State {
     FcConfig* config = nullptr;
-    std::vector<FaceEntry> faces;
+    std::deque<FaceEntry> faces; // a deque: faces handed out stay where they are
     std::map<std::tuple<std::string, int, bool, bool>, FaceId> facesByFile;
     std::map<std::tuple<std::string, uint32_t, int64_t>, FaceId> resolved;
     std::map<std::string, hb_blob_t*> blobs;

@@ -64,6 +64,7 @@ public:
     // usable font at all.
     FaceId resolve(std::string_view windowsName, uint32_t styleBits, int64_t charset = 1);
 
+    // The face behind an id this library gave out; the reference stays valid as long as the library.
     [[nodiscard]] const Face& face(FaceId id) const;
     [[nodiscard]] size_t faceCount() const;
 
