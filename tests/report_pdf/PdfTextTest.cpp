@@ -82,6 +82,40 @@ TEST(PdfText, WordsStandWhereTheyWereDrawn) {
     }
 }
 
+TEST(PdfText, SyntheticStylesKeepTheirPlace) {
+    // A face without its own bold or italic: stroked and slanted, on the same origin and advances.
+    FontFaces faces;
+    const FontFace& face = faces.face(kSans, 0);
+    const auto shaped = shape(kSans, 0, "Negrita", 20);
+    const std::pair<bool, bool> styles[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    PageContent page(kA4Width, kA4Height);
+    for (size_t i = 0; i < std::size(styles); ++i) {
+        GlyphRun run = runOf(face, shaped, 20, 100, 100 + 50 * double(i));
+        run.syntheticBold = styles[i].first;
+        run.syntheticItalic = styles[i].second;
+        page.drawGlyphs(run);
+    }
+    const std::string path = temporaryPath("synthetic.pdf");
+    writePages(path, {page.finish(Compression::Fast)});
+    const auto words = wordsOf(path);
+    ASSERT_EQ(words.size(), std::size(styles));
+    for (size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(words[i].text, "Negrita");
+        EXPECT_NEAR(words[i].xMin, 100 * 0.75, 0.5) << i;
+        EXPECT_NEAR(words[i].xMax, (100 + shaped.width) * 0.75, 0.5) << i;
+    }
+    // Stroked glyphs cover more of the page than filled ones.
+    const auto ink = [&](int top) {
+        const std::string gray =
+            run("pdftoppm -r 96 -gray -x 100 -y " + std::to_string(top) + " -W 80 -H 30 '" + path + "'");
+        int dark = 0;
+        for (size_t i = gray.size() - 80 * 30; i < gray.size(); ++i)
+            dark += uint8_t(gray[i]) < 128;
+        return dark;
+    };
+    EXPECT_GT(ink(130), ink(80) * 11 / 10);
+}
+
 TEST(PdfText, LaidOutPositionsOverrideNaturalAdvances) {
     // Letter spacing as a layout applies it: each glyph moved further than its advance.
     FontFaces faces;

@@ -1,11 +1,13 @@
-// fr3render TEMPLATE.fr3 [--data DATA.json] [--dump OUT.txt]: loads a template, binds a data
-// document as the program does, prepares the report and writes the text dump ("-" for standard
-// output). Exit 0 when the preparation succeeded; 1 with the diagnostics on standard error.
+// fr3render TEMPLATE.fr3 [--data DATA.json] [--dump OUT.txt] [--pdf OUT.pdf]: loads a template,
+// binds a data document as the program does, prepares the report and writes the text dump ("-"
+// for standard output) and the PDF. Exit 0 when the preparation succeeded; 1 with the diagnostics
+// on standard error.
 #include "DocumentBinding.h"
 
 #include "report/engine/Engine.h"
 #include "report/language/FunctionRegistry.h"
 #include "report/pages/TextDump.h"
+#include "report/pdf/ReportPdf.h"
 #include "report/text/Fonts.h"
 
 #include <cstdio>
@@ -22,6 +24,7 @@ struct Options {
     std::string templatePath;
     std::optional<std::string> dataPath;
     std::optional<std::string> dumpPath;
+    std::optional<std::string> pdfPath;
 };
 
 std::optional<Options> readOptions(int argc, char** argv) {
@@ -33,6 +36,8 @@ std::optional<Options> readOptions(int argc, char** argv) {
             options.dataPath = argv[++i];
         else if (argument == "--dump" && hasValue)
             options.dumpPath = argv[++i];
+        else if (argument == "--pdf" && hasValue)
+            options.pdfPath = argv[++i];
         else if (argument.rfind("--", 0) != 0 && options.templatePath.empty())
             options.templatePath = argument;
         else
@@ -66,7 +71,9 @@ int main(int argc, char** argv) {
     using namespace velkaro::report;
     const auto options = readOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "uso: fr3render PLANTILLA.fr3 [--data DATOS.json] [--dump SALIDA.txt]\n");
+        std::fprintf(
+            stderr,
+            "uso: fr3render PLANTILLA.fr3 [--data DATOS.json] [--dump SALIDA.txt] [--pdf SALIDA.pdf]\n");
         return 2;
     }
     const auto bytes = readFile(options->templatePath);
@@ -102,6 +109,20 @@ int main(int argc, char** argv) {
     if (options->dumpPath && !writeText(*options->dumpPath, dumpText(result.report))) {
         std::fprintf(stderr, "%s: no se puede escribir\n", options->dumpPath->c_str());
         return 1;
+    }
+    if (options->pdfPath) {
+        std::ofstream out(*options->pdfPath, std::ios::binary);
+        if (!out) {
+            std::fprintf(stderr, "%s: no se puede escribir\n", options->pdfPath->c_str());
+            return 1;
+        }
+        try {
+            for (const std::string& warning : velkaro::report::pdf::writePdf(result.report, {}, out))
+                std::fprintf(stderr, "pdf: %s\n", warning.c_str());
+        } catch (const velkaro::Error& error) {
+            std::fprintf(stderr, "pdf: %s\n", error.what());
+            return 1;
+        }
     }
     if (!options->dumpPath)
         std::printf("%zu páginas\n", result.report.pages.size());

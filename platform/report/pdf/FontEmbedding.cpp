@@ -81,7 +81,7 @@ std::string widthArray(const FontFace& face, const std::vector<uint16_t>& glyphs
         for (size_t j = i; j < end; ++j) {
             if (j > i)
                 widths.push_back(' ');
-            appendInteger(widths, face.width(glyphs[j]));
+            appendNumber(widths, face.width(glyphs[j]), 2);
         }
         widths.push_back(']');
         i = end;

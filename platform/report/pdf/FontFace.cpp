@@ -89,7 +89,7 @@ FontFace::FontFace(std::string filePath, int faceIndex)
     widths_.resize(glyphs);
     const double toThousandths = 1000.0 / unitsPerEm_;
     for (unsigned i = 0; i < glyphs; ++i)
-        widths_[i] = int(std::lround(advances[i] * toThousandths));
+        widths_[i] = double(std::llround(advances[i] * toThousandths * 100)) / 100;
 
     const auto scaled = [&](double units) { return int(std::lround(units * toThousandths)); };
     hb_position_t position = 0;

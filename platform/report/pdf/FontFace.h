@@ -27,8 +27,9 @@ public:
     [[nodiscard]] int faceIndex() const { return faceIndex_; }
     [[nodiscard]] unsigned glyphCount() const { return unsigned(widths_.size()); }
     [[nodiscard]] int unitsPerEm() const { return unitsPerEm_; }
-    // The advance written to the font's width array, in 1/1000 em; 0 for glyphs past the end.
-    [[nodiscard]] int width(uint16_t glyph) const { return glyph < widths_.size() ? widths_[glyph] : 0; }
+    // The advance written to the font's width array, in 1/1000 em to two decimals (exact enough
+    // that laid-out positions rarely need an adjustment); 0 for glyphs past the end.
+    [[nodiscard]] double width(uint16_t glyph) const { return glyph < widths_.size() ? widths_[glyph] : 0; }
     // Outlines in CFF (embedded as CIDFontType0 with an OpenType file) instead of TrueType glyphs.
     [[nodiscard]] bool hasCffOutlines() const { return cffOutlines_; }
     [[nodiscard]] const std::string& postScriptName() const { return postScriptName_; }
@@ -52,7 +53,7 @@ private:
     hb_blob_t* blob_ = nullptr;
     hb_face_t* face_ = nullptr;
     int unitsPerEm_ = 1000;
-    std::vector<int> widths_;
+    std::vector<double> widths_;
     bool cffOutlines_ = false;
     std::string postScriptName_;
     Metrics metrics_;

@@ -25,6 +25,7 @@ struct ItemWriter {
     void text(const text::LaidOutText& laidOut, const Box& box, int32_t colour, bool clipped) {
         if (laidOut.lineCount() == 0 || isNoColor(colour))
             return;
+        clipped = clipped && !fitsInFrame(laidOut);
         if (clipped) {
             page.save();
             page.clipRectangle(box.left, box.top, box.width, box.height);
@@ -35,6 +36,8 @@ struct ItemWriter {
     }
 
     void underlineRules(const TextItem& item, const Frame& frame) {
+        if (item.format >= report.textFormats.size() || !report.textFormats[item.format].style.underlines)
+            return;
         const std::vector<float> rules = item.text.underlineRules();
         if (rules.empty())
             return;

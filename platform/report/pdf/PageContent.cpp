@@ -11,9 +11,7 @@
 namespace velkaro::report::pdf {
 
 namespace {
-constexpr double kPointsPerUnit = 0.75; // 72 points per inch, 96 units per inch
-constexpr double kItalicSkew = 0.21;    // about 12 degrees
-constexpr double kBoldStroke = 0.03;    // of the em size
+constexpr double kBoldStroke = 0.03; // of the em size
 // Differences below this (1/1000 em) between laid-out and natural glyph positions are left out.
 constexpr double kAdjustmentThreshold = 0.5;
 constexpr double kCircleControl = 0.5522847498;
@@ -41,10 +39,10 @@ void PageContent::begin() {
     states_.assign(1, State{});
     content_.clear();
     content_.reserve(16384);
-    // From here on: 1/96 inch, origin top-left, y down.
-    content_.append("0.75 0 0 -0.75 0 ");
-    appendNumber(content_, height_ * kPointsPerUnit, 3);
-    content_.append(" cm\n");
+    // Units of 1/96 inch. Callers think y down from the top; the stream keeps PDF's y up, with
+    // every point turned (y -> height - y) and every transform conjugated by that turn, so that
+    // a text needs only "x y Td" and no flip of its own.
+    content_.append("0.75 0 0 0.75 0 0 cm\n");
 }
 
 void PageContent::save() {
@@ -60,11 +58,12 @@ void PageContent::restore() {
 }
 
 void PageContent::transform(double a, double b, double c, double d, double e, double f) {
-    for (const double value : {a, b, c, d})
+    const double h = height_;
+    for (const double value : {a, -b, -c, d})
         appendNumber(content_, value, 5), content_.push_back(' ');
-    appendNumber(content_, e);
+    appendNumber(content_, c * h + e);
     content_.push_back(' ');
-    appendNumber(content_, f);
+    appendNumber(content_, h - d * h - f);
     content_.append(" cm\n");
 }
 
@@ -78,7 +77,7 @@ void PageContent::rotate(double degrees, double x, double y) {
 void PageContent::point(double x, double y) {
     appendNumber(content_, x);
     content_.push_back(' ');
-    appendNumber(content_, y);
+    appendNumber(content_, height_ - y);
 }
 
 void PageContent::clipRectangle(double x, double y, double width, double height) {
@@ -110,9 +109,11 @@ void PageContent::closePath() {
 }
 
 void PageContent::rectangle(double x, double y, double width, double height) {
-    point(x, y);
+    point(x, y + height);
     content_.push_back(' ');
-    point(width, height);
+    appendNumber(content_, width);
+    content_.push_back(' ');
+    appendNumber(content_, height);
     content_.append(" re\n");
 }
 
@@ -203,7 +204,10 @@ void PageContent::shade(const PageShading& shading) {
     content_.append("/Sh");
     appendInteger(content_, int64_t(page_.shadings.size()));
     content_.append(" sh\n");
-    page_.shadings.push_back(shading);
+    PageShading turned = shading;
+    turned.y0 = height_ - shading.y0;
+    turned.y1 = height_ - shading.y1;
+    page_.shadings.push_back(turned);
 }
 
 size_t PageContent::fontResource(const FontFace* face) {
@@ -255,11 +259,17 @@ void PageContent::drawGlyphs(const GlyphRun& run) {
     recordCharacters(page_.fonts[font], run);
 
     State& state = states_.back();
-    content_.append("BT\n/F");
-    appendInteger(content_, int64_t(font));
-    content_.push_back(' ');
-    appendNumber(content_, run.emSize, 3);
-    content_.append(" Tf\n");
+    content_.append("BT\n");
+    // The text font is graphics state: it outlives BT/ET and is restored with Q.
+    if (state.font != run.face || state.fontSize != run.emSize) {
+        state.font = run.face;
+        state.fontSize = run.emSize;
+        content_.append("/F");
+        appendInteger(content_, int64_t(font));
+        content_.push_back(' ');
+        appendNumber(content_, run.emSize, 3);
+        content_.append(" Tf\n");
+    }
     const int render = run.syntheticBold ? 2 : 0;
     if (render != state.textRender) {
         appendInteger(content_, render);
@@ -273,11 +283,14 @@ void PageContent::drawGlyphs(const GlyphRun& run) {
         setPen(pen);
     }
     setFillColour(run.colour);
-    content_.append("1 0 ");
-    appendNumber(content_, run.syntheticItalic ? kItalicSkew : 0, 3);
-    content_.append(" -1 ");
+    // At BT the text matrix is the identity, so Td places an upright run.
+    if (run.syntheticItalic)
+        content_.append("1 0 0.21 1 ");
     point(run.originX + run.xs[0], run.baselineY);
-    content_.append(" Tm\n[(");
+    content_.append(run.syntheticItalic ? " Tm\n" : " Td\n");
+    const size_t stringStart = content_.size();
+    content_.push_back('(');
+    bool adjusted = false;
     const double toThousandths = 1000.0 / run.emSize;
     const double start = run.xs[0];
     double pen = 0;
@@ -289,13 +302,19 @@ void PageContent::drawGlyphs(const GlyphRun& run) {
             appendNumber(content_, -difference, 1);
             content_.push_back('(');
             pen = wanted;
+            adjusted = true;
         }
         const uint16_t glyph = run.glyphs[i];
         appendGlyphByte(content_, static_cast<unsigned char>(glyph >> 8));
         appendGlyphByte(content_, static_cast<unsigned char>(glyph & 0xFF));
         pen += run.face->width(glyph);
     }
-    content_.append(")]TJ\nET\n");
+    if (adjusted) {
+        content_.insert(stringStart, 1, '[');
+        content_.append(")]TJ\nET\n");
+    } else {
+        content_.append(")Tj\nET\n");
+    }
 }
 
 void PageContent::drawPicture(const PictureSource& picture, double x, double y, double width, double height) {
@@ -307,10 +326,11 @@ void PageContent::drawPicture(const PictureSource& picture, double x, double y, 
         ++index;
     if (index == page_.pictures.size())
         page_.pictures.push_back(picture);
+    // The image's unit square, top row at the top.
     content_.append("q\n");
     appendNumber(content_, width);
     content_.append(" 0 0 ");
-    appendNumber(content_, -height);
+    appendNumber(content_, height);
     content_.push_back(' ');
     point(x, y + height);
     content_.append(" cm\n/Im");

@@ -126,6 +126,8 @@ private:
         bool dashed = true;
         int cap = -1;
         int textRender = 0;
+        const FontFace* font = nullptr;
+        double fontSize = 0;
     };
     void begin();
     void setFillColour(Rgb colour);

@@ -42,7 +42,7 @@ size_t charactersEnd(const text::LaidOutText& text, const text::TextLine& line, 
 }
 
 void writeRun(PageContent& page, FaceTable& faces, const text::LaidOutText& text, const text::GlyphRun& run,
-              const text::TextLine& line, Rgb colour) {
+              const text::TextLine& line, Rgb colour, double left, double top) {
     const FaceTable::Entry entry = faces.entry(run.face);
     GlyphRun out;
     out.face = entry.face;
@@ -67,7 +67,8 @@ void writeRun(PageContent& page, FaceTable& faces, const text::LaidOutText& text
         out.xs = run.positions.subspan(start, end - start);
         out.clusters = run.clusters.subspan(start, end - start);
         out.textEnd = charactersEnd(text, line, *std::max_element(out.clusters.begin(), out.clusters.end()));
-        out.baselineY = line.baseline + offset;
+        out.originX = left;
+        out.baselineY = top + line.baseline + offset;
         page.drawGlyphs(out);
         start = end;
     }
@@ -75,36 +76,50 @@ void writeRun(PageContent& page, FaceTable& faces, const text::LaidOutText& text
 
 } // namespace
 
+bool fitsInFrame(const text::LaidOutText& text) {
+    constexpr double kTolerance = 0.5;
+    for (size_t index = 0; index < text.lineCount(); ++index) {
+        const text::TextLine& line = text.line(index);
+        if (line.x < -kTolerance || line.x + line.width > text.frameWidth() + kTolerance ||
+            line.baseline - line.ascent < -kTolerance ||
+            line.baseline + line.descent > text.frameHeight() + kTolerance)
+            return false;
+    }
+    return true;
+}
+
 void writeLaidOutText(PageContent& page, FaceTable& faces, const text::LaidOutText& text, double left,
                       double top, Rgb colour) {
     if (text.lineCount() == 0)
         return;
     const double frameWidth = text.frameWidth(), frameHeight = text.frameHeight();
-    page.save();
-    // Frame coordinates to page coordinates: the frame turned into the box (see boxPoint).
-    switch (text.rotation()) {
-    case 90:
-        page.transform(0, -1, 1, 0, left, top + frameWidth);
-        break;
-    case 180:
-        page.transform(-1, 0, 0, -1, left + frameWidth, top + frameHeight);
-        break;
-    case 270:
-        page.transform(0, 1, -1, 0, left + frameHeight, top);
-        break;
-    default:
-        page.transform(1, 0, 0, 1, left, top);
+    const bool turned = text.rotation() != 0;
+    if (turned) {
+        page.save();
+        // Frame coordinates to page coordinates: the frame turned into the box (see boxPoint).
+        switch (text.rotation()) {
+        case 90:
+            page.transform(0, -1, 1, 0, left, top + frameWidth);
+            break;
+        case 180:
+            page.transform(-1, 0, 0, -1, left + frameWidth, top + frameHeight);
+            break;
+        default:
+            page.transform(0, 1, -1, 0, left + frameHeight, top);
+        }
+        left = top = 0;
     }
     for (size_t index = 0; index < text.lineCount(); ++index) {
         const text::TextLine& line = text.line(index);
         for (uint32_t run = line.firstRun; run < line.firstRun + line.runCount && run < text.runCount();
              ++run)
-            writeRun(page, faces, text, text.run(run), line, colour);
+            writeRun(page, faces, text, text.run(run), line, colour, left, top);
     }
     for (const text::DecorationLine& decoration : text.decorations())
-        page.fillRectangle(decoration.x, decoration.y - decoration.thickness / 2, decoration.width,
-                           std::max(decoration.thickness, 0.5f), colour);
-    page.restore();
+        page.fillRectangle(left + decoration.x, top + decoration.y - decoration.thickness / 2,
+                           decoration.width, std::max(decoration.thickness, 0.5f), colour);
+    if (turned)
+        page.restore();
 }
 
 } // namespace velkaro::report::pdf

@@ -33,6 +33,9 @@ private:
     std::vector<Entry> entries_;
 };
 
+// Whether every line lies inside the text's frame, so that it needs no clipping.
+[[nodiscard]] bool fitsInFrame(const text::LaidOutText& text);
+
 // A laid-out text drawn in a box whose top-left corner is (left, top), page coordinates, in its
 // colour, turned as the layout says. Clipping is the caller's.
 void writeLaidOutText(PageContent& page, FaceTable& faces, const text::LaidOutText& text, double left,
