@@ -41,6 +41,36 @@ TEST(FramePainting, SidesAreDrawnOnTheBoxEdgesAtEveryResolution) {
     }
 }
 
+TEST(FramePainting, ThinLinesCoverWholeDevicePixelsAtAnyDensity) {
+    struct Case {
+        double dpi, pixelRatio, width;
+        int pixels; // device pixels the line covers
+    };
+    const Case cases[] = {{96, 1, 0.33, 1}, {96, 1, 1, 1},  {96, 2, 0.33, 1},
+                          {96, 2, 1, 2},    {150, 1, 1, 2}, {300, 1, 0.33, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::make_tuple(c.dpi, c.pixelRatio, c.width)));
+        QImage image(int(100 * c.dpi / 96 * c.pixelRatio), int(40 * c.dpi / 96 * c.pixelRatio),
+                     QImage::Format_RGB32);
+        image.setDevicePixelRatio(c.pixelRatio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(QTransform::fromScale(c.dpi / 96, c.dpi / 96));
+        paintFrame(painter, QRectF(10, 20.3, 80, 10), frameOf(kFrameTop, c.width, kRed));
+        painter.end();
+        const int column = image.width() / 2;
+        int red = 0, grey = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor pixel = image.pixelColor(column, y);
+            red += pixel == QColor(255, 0, 0);
+            grey += pixel != QColor(255, 0, 0) && pixel != QColor(255, 255, 255);
+        }
+        EXPECT_EQ(red, c.pixels);
+        EXPECT_EQ(grey, 0); // no half-covered pixels
+    }
+}
+
 TEST(FramePainting, LineStylesLeaveGapsInProportion) {
     struct Case {
         LineStyle style;

@@ -4,6 +4,7 @@
 #include "report/render/Colors.h"
 
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -125,18 +126,20 @@ void drawSide(QPainter& painter, QPointF from, QPointF to, QPointF outward, cons
 } // namespace
 
 void drawCrispLine(QPainter& painter, QPointF from, QPointF to, QPen pen) {
-    const QTransform& transform = painter.worldTransform();
+    // Device pixels, the screen's density included; vector devices keep the exact geometry.
+    const QTransform device = painter.deviceTransform();
     const bool horizontal = from.y() == to.y();
     const bool vertical = from.x() == to.x();
-    if (transform.type() > QTransform::TxScale || !(horizontal || vertical) || pen.widthF() <= 0) {
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (!raster || device.type() > QTransform::TxScale || !(horizontal || vertical) || pen.widthF() <= 0) {
         painter.setPen(pen);
         painter.drawLine(from, to);
         return;
     }
-    const double scale = horizontal ? transform.m22() : transform.m11();
-    QPointF deviceFrom = transform.map(from), deviceTo = transform.map(to);
+    const double scale = std::abs(horizontal ? device.m22() : device.m11());
+    QPointF deviceFrom = device.map(from), deviceTo = device.map(to);
     double centre = horizontal ? deviceFrom.y() : deviceFrom.x();
-    double width = pen.widthF() * std::abs(scale);
+    double width = pen.widthF() * scale;
     snapToPixels(centre, width);
     if (horizontal) {
         deviceFrom.setY(centre);
@@ -146,19 +149,17 @@ void drawCrispLine(QPainter& painter, QPointF from, QPointF to, QPen pen) {
         deviceTo.setX(centre);
     }
     // The dash pattern counts in pen widths: keep its length in page units.
-    const double ratio = pen.widthF() * std::abs(scale) / width;
     if (pen.style() == Qt::CustomDashLine) {
+        const double ratio = pen.widthF() * scale / width;
         QList<qreal> pattern = pen.dashPattern();
         for (qreal& length : pattern)
             length *= ratio;
         pen.setDashPattern(pattern);
     }
-    painter.save();
-    painter.resetTransform();
-    pen.setWidthF(width);
+    const QTransform back = device.inverted();
+    pen.setWidthF(width / scale);
     painter.setPen(pen);
-    painter.drawLine(deviceFrom, deviceTo);
-    painter.restore();
+    painter.drawLine(back.map(deviceFrom), back.map(deviceTo));
 }
 
 QPen linePen(double width, int32_t color, LineStyle style) {

@@ -16,9 +16,9 @@ namespace velkaro::report::render {
 // rhythm, as on the screen the templates were designed on.
 [[nodiscard]] QPen linePen(double width, int32_t color, LineStyle style);
 
-// Draws a straight line of `pen` (its width in page units). A horizontal or vertical line on an
-// unrotated device is aligned to whole device pixels and at least one pixel wide, so that thin
-// frames stay crisp and never vanish on a screen at 96 dpi.
+// Draws a straight line of `pen` (its width in page units). On a raster device (images, screens)
+// a horizontal or vertical line is aligned to whole device pixels and made at least one pixel wide,
+// so that thin frames stay crisp and never vanish at 96 dpi; vector devices get the exact line.
 void drawCrispLine(QPainter& painter, QPointF from, QPointF to, QPen pen);
 
 // Fills a box: solid or hatched brush, gradient or glass. clNone paints nothing.
