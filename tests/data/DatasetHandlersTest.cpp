@@ -108,15 +108,31 @@ TEST(DatasetHandlers, CellsOfEachKindIncludingShortRowsAndNulls) {
     EXPECT_EQ(query.value("t"), Variant(DateTime{*expected}));
 }
 
-TEST(DatasetHandlers, DateTimeColumnKeepsTextThatIsNoDate) {
-    Query query(R"({"fields":["c"],"types":["text"],"data":[["Pérez"],[""],["2023-06-30T08:15:00"]]})");
-    EXPECT_EQ(query.value("c"), Variant("Pérez"));
-    query.dataset.RowIndex = 1;
-    EXPECT_EQ(query.value("c"), Variant(""));
-    query.dataset.RowIndex = 2;
-    const Variant served = query.value("c");
-    ASSERT_EQ(served.type(), Variant::Type::DateTime);
-    EXPECT_NEAR(served.asDateTime().serial, 45107.34375, 1e-9);
+TEST(DatasetHandlers, DateTimeColumnsReadTheLocalesDatesAndIsoAndKeepOtherText) {
+    // The process-wide format here is the default one: day/month/year.
+    ASSERT_EQ(velkaro::FormatSettings::process().shortDateFormat, "dd/mm/yyyy");
+    struct Case {
+        const char* cell;
+        std::optional<double> serial; // nullopt: the cell text itself
+    } cases[] = {
+        {"2023-06-30T08:15:00", 45107.34375},
+        {"15/01/2024", 45306.0},
+        {"2024-01-15", 45306.0},
+        {"31/02/2024", std::nullopt},
+        {"Pérez", std::nullopt},
+        {"", std::nullopt},
+        {"12", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Query query(std::string(R"({"fields":["c"],"types":["text"],"data":[[")") + c.cell + "\"]]}");
+        const Variant served = query.value("c");
+        if (!c.serial) {
+            EXPECT_EQ(served, Variant(c.cell)) << c.cell;
+            continue;
+        }
+        ASSERT_EQ(served.type(), Variant::Type::DateTime) << c.cell;
+        EXPECT_NEAR(served.asDateTime().serial, *c.serial, 1e-9) << c.cell;
+    }
 }
 
 TEST(DatasetHandlers, FieldLookupFoldsOnlyAToZAndTakesTheFirstMatch) {
