@@ -5,7 +5,11 @@ QByteArray PreferredPlatform(const QProcessEnvironment& environment) {
         return {};
     const bool wayland = environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland") ||
                          !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
-    if (wayland && !environment.value(QStringLiteral("DISPLAY")).isEmpty())
+    const bool x11 = !environment.value(QStringLiteral("DISPLAY")).isEmpty();
+    if (wayland && x11)
         return QByteArrayLiteral("xcb");
+    // No screen at all (a service, a terminal over ssh): the job still runs to its end unseen.
+    if (!x11 && environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+        return QByteArrayLiteral("offscreen");
     return {};
 }

@@ -21,9 +21,13 @@ int main(int argc, char** argv) {
     if (qtTranslator.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
-    // End-to-end tests answer the modal windows through this one seam.
+    // Modal windows nobody can see (no display) are answered as a user would, and written to
+    // standard error; end-to-end tests choose the answer through the same seam.
     std::unique_ptr<ModalAnswers> modalAnswers;
-    if (const QByteArray answer = qgetenv("VELKARO_ANSWER_MODALS"); answer == "accept" || answer == "reject")
+    QByteArray answer = qgetenv("VELKARO_ANSWER_MODALS");
+    if (answer.isEmpty() && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        answer = "accept";
+    if (answer == "accept" || answer == "reject")
         modalAnswers = std::make_unique<ModalAnswers>(
             answer == "accept" ? ModalAnswers::Answer::Accept : ModalAnswers::Answer::Reject, stderr);
 

@@ -29,11 +29,17 @@ struct ProgramRun {
     std::string otherOutput;
 };
 
+// answer nullptr: no display and no answer chosen, as on a machine without a screen.
 ProgramRun runProgram(const QStringList& arguments, const char* answer = "accept") {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("VELKARO_ANSWER_MODALS"), QString::fromLatin1(answer));
+    if (answer != nullptr) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("VELKARO_ANSWER_MODALS"), QString::fromLatin1(answer));
+    } else {
+        for (const char* name : {"QT_QPA_PLATFORM", "VELKARO_ANSWER_MODALS", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+    }
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VELKARO_BINARY_DIR "/velkaro"), arguments);
     ProgramRun run;
@@ -216,4 +222,15 @@ TEST(Program, ModesThatNeedNoWindowOfTheirOwn) {
         }
         EXPECT_EQ(server.requests().size(), 2u) << c.name;
     }
+}
+
+TEST(Program, WithoutAnyDisplayTheBoxesAreAnsweredAndTheProgramEnds) {
+    LoopbackHttpServer server;
+    server.on("/app/fr3.php", Reply::status(503, "Service Unavailable"));
+    const ProgramRun run =
+        runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php?f=factura&show=1"))}, nullptr);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.modals.size(), 1u) << run.otherOutput;
+    EXPECT_EQ(run.modals[0].text, "HTTP/1.1 503 Service Unavailable");
 }

@@ -119,7 +119,10 @@ TEST(Platform, XWaylandWhenTheSessionIsWayland) {
         {{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0"}, ""},             // no XWayland
         {{"XDG_SESSION_TYPE=wayland", "DISPLAY=:0", "QT_QPA_PLATFORM=wayland"}, ""}, // the user chose
         {{"XDG_SESSION_TYPE=x11", "DISPLAY=:0"}, ""},
-        {{}, ""},
+        {{"WAYLAND_DISPLAY=wayland-0"}, ""},
+        {{}, "offscreen"}, // no display at all
+        {{"XDG_SESSION_TYPE=tty"}, "offscreen"},
+        {{"QT_QPA_PLATFORM=offscreen"}, ""},
     };
     for (const auto& c : cases) {
         QProcessEnvironment environment;
