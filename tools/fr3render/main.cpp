@@ -1,16 +1,20 @@
 // fr3render TEMPLATE.fr3 [--data DATA.json] [--dump OUT.txt] [--pdf OUT.pdf]: loads a template,
 // binds a data document as the program does, prepares the report and writes the text dump ("-"
 // for standard output) and the PDF. Exit 0 when the preparation succeeded; 1 with the diagnostics
-// on standard error.
+// on standard error. --png DIR [--dpi N] also writes each page as DIR/page-0001.png at N dpi (96).
 #include "DocumentBinding.h"
 
 #include "report/engine/Engine.h"
 #include "report/language/FunctionRegistry.h"
 #include "report/pages/TextDump.h"
 #include "report/pdf/ReportPdf.h"
+#include "report/render/PageImages.h"
 #include "report/text/Fonts.h"
 
+#include <QGuiApplication>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -25,6 +29,8 @@ struct Options {
     std::optional<std::string> dataPath;
     std::optional<std::string> dumpPath;
     std::optional<std::string> pdfPath;
+    std::optional<std::string> pngFolder;
+    double dpi = 96;
 };
 
 std::optional<Options> readOptions(int argc, char** argv) {
@@ -38,7 +44,14 @@ std::optional<Options> readOptions(int argc, char** argv) {
             options.dumpPath = argv[++i];
         else if (argument == "--pdf" && hasValue)
             options.pdfPath = argv[++i];
-        else if (argument.rfind("--", 0) != 0 && options.templatePath.empty())
+        else if (argument == "--png" && hasValue)
+            options.pngFolder = argv[++i];
+        else if (argument == "--dpi" && hasValue) {
+            char* end = nullptr;
+            options.dpi = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(options.dpi >= 10 && options.dpi <= 2400))
+                return std::nullopt;
+        } else if (argument.rfind("--", 0) != 0 && options.templatePath.empty())
             options.templatePath = argument;
         else
             return std::nullopt;
@@ -65,6 +78,24 @@ bool writeText(const std::string& path, const std::string& text) {
     return bool(out);
 }
 
+// The page images need Qt's font machinery, hence an application object (offscreen without a display).
+bool writePngPages(const velkaro::report::PreparedReport& report, const std::string& folder, double dpi,
+                   char* program) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    char* qtArgv[] = {program, nullptr};
+    QGuiApplication application(qtArgc, qtArgv);
+    try {
+        velkaro::report::render::writeReportImages(report, QString::fromStdString(folder),
+                                                   velkaro::report::render::ImageFormat::Png, dpi);
+        return true;
+    } catch (const velkaro::Error& error) {
+        std::fprintf(stderr, "png: %s\n", error.what());
+        return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,8 +103,8 @@ int main(int argc, char** argv) {
     const auto options = readOptions(argc, argv);
     if (!options) {
         std::fprintf(
-            stderr,
-            "uso: fr3render PLANTILLA.fr3 [--data DATOS.json] [--dump SALIDA.txt] [--pdf SALIDA.pdf]\n");
+            stderr, "uso: fr3render PLANTILLA.fr3 [--data DATOS.json] [--dump SALIDA.txt] [--pdf SALIDA.pdf] "
+                    "[--png CARPETA [--dpi N]]\n");
         return 2;
     }
     const auto bytes = readFile(options->templatePath);
@@ -124,6 +155,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (options->pngFolder && !writePngPages(result.report, *options->pngFolder, options->dpi, argv[0]))
+        return 1;
     if (!options->dumpPath)
         std::printf("%zu páginas\n", result.report.pages.size());
     switch (result.outcome) {
