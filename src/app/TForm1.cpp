@@ -50,6 +50,13 @@ TForm1::TForm1(Environment environment)
 
     frxUserDataSet1.onCheckEndOfData = frxUserDataSet1CheckEOF;
     frxReport1.load(kStoredReport);
+    // A load keeps the component's own settings, so the stored ones are set, not loaded.
+    frxReport1.setIniFile("\\Software\\Fast Reports");
+    velkaro::report::PreviewOptions preview = frxReport1.previewOptions();
+    preview.buttons = 4095; // print, open, save, export, zoom, find, outline, page setup, tools, edit,
+                            // navigator, quick export; none of the three "no" buttons
+    preview.zoom = 1.0;
+    frxReport1.setPreviewOptions(preview);
     frxReport1.setMessageSink(&reportMessages_);
     IdHTTP1.setConnectTimeout(std::chrono::milliseconds(120000));
     IdHTTP1.setIdleHook(velkaro::http::qtEventProcessing());

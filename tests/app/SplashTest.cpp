@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 #include "base/FormatSettings.h"
 #include "job/CommandUrl.h"
+#include "report/model/BlankTemplate.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -148,4 +149,32 @@ TEST(LocaleFormats, DatesFollowTheLocaleNumbersStayFixed) {
     EXPECT_EQ(settings.shortDateFormat, "d/m/yyyy"); // two-digit years widened
     EXPECT_EQ(settings.longMonthNames[11], "diciembre");
     EXPECT_EQ(settings.shortTimeFormat, "h:nn");
+}
+
+TEST(FormComponents, StoredSettingsHoldWhateverTheTemplateSays) {
+    std::vector<QString> messages;
+    TForm1 form(testEnvironment("", QSize(1920, 1080), &messages));
+    // The stored content: a Letter page that no job ever shows.
+    EXPECT_EQ(form.frxReport1.root().findByName("Page1")->attribute("PaperSize"), "119");
+    EXPECT_EQ(form.frxReport1.previewOptions().buttons, 4095);
+    EXPECT_EQ(form.IdHTTP1.tlsTransport(), nullptr);
+    EXPECT_EQ(form.IdSSLIOHandlerSocketOpenSSL1.minimumVersion, velkaro::http::TlsVersion::Tls1_0);
+    EXPECT_EQ(form.IdSSLIOHandlerSocketOpenSSL1.certificateCheck, velkaro::http::CertificateCheck::None);
+    EXPECT_EQ(form.frxReport1.findAvailableDataset("frxUserDataSet1"), &form.frxUserDataSet1);
+
+    std::string text(velkaro::report::kBlankTemplate);
+    text.replace(text.find("PreviewOptions.Buttons=\"4095\""), 29, "PreviewOptions.Buttons=\"0\"");
+    text.replace(text.find("IniFile=\"\\Software\\Fast Reports\""), 32, "IniFile=\"\\Software\\Otra\"");
+    text.replace(text.find("<TfrxReport "), 12, "<TfrxReport PreviewOptions.OutlineVisible=\"True\" ");
+    form.frxReport1.load(text);
+    EXPECT_EQ(form.frxReport1.previewOptions().buttons, 4095);
+    EXPECT_EQ(form.frxReport1.iniFile(), "\\Software\\Fast Reports");
+    EXPECT_TRUE(form.frxReport1.previewOptions().outlineVisible); // the template's own
+    EXPECT_EQ(form.frxReport1.root().findByName("Page1")->attribute("PaperSize"), "9");
+
+    // Every job takes the report out of reach of the form's own dataset.
+    while (!form.jobStarted())
+        form.tmrShowTimer();
+    EXPECT_EQ(form.frxReport1.findAvailableDataset("frxUserDataSet1"), nullptr);
+    EXPECT_TRUE(messages.empty());
 }
