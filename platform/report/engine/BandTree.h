@@ -31,6 +31,9 @@ struct BandNode {
     BandNode* footer = nullptr;    // Footer band printed after the last row
     std::vector<BandNode*> groups; // GroupHeader bands, outermost first
     std::vector<BandNode*> details;
+    // A detail band over the same dataset as one of its masters would move the master's rows
+    // (endlessly, when it starts them again): it is left out.
+    bool sharesMasterDataset = false;
 
     // Group headers: the condition and the matching footer.
     std::optional<CompiledExpression> condition;

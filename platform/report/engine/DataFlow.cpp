@@ -5,6 +5,13 @@
 
 namespace velkaro::report {
 
+namespace {
+
+// A dataset that never reports its end would keep a preparation going for ever.
+constexpr int64_t kMaximumRows = 10'000'000;
+
+} // namespace
+
 // The rows of a data band: its dataset, or RowCount rows without one. Dataset failures end the
 // preparation with a diagnostic naming the dataset.
 struct Preparation::DataRows {
@@ -135,7 +142,12 @@ void Preparation::printFooter(BandNode& footer, bool keepWithLastRow) {
 }
 
 bool Preparation::detailsHaveRows(BandNode& band) {
+    if (std::all_of(band.details.begin(), band.details.end(),
+                    [](const BandNode* detail) { return detail->sharesMasterDataset; }))
+        return true; // no detail to be empty
     for (BandNode* detail : band.details) {
+        if (detail->sharesMasterDataset)
+            continue;
         DataRows rows{*this, *detail};
         if (!detail->dataset && detail->options.rowCount <= 0)
             continue;
@@ -173,6 +185,9 @@ void Preparation::printDataBand(BandNode& band) {
     int64_t row = 0;
     while (!rows.end()) {
         checkCancel();
+        if (row >= kMaximumRows)
+            fail(std::string(band.component->name()), band.datasetName,
+                 "el conjunto de datos «" + band.datasetName + "» no llega nunca a su final");
         size_t changed = band.groups.size();
         std::vector<Variant> values(band.groups.size());
         for (size_t i = 0; i < band.groups.size(); ++i) {
@@ -234,8 +249,10 @@ void Preparation::printDataRow(BandNode& band, int64_t row) {
     const int64_t line = counters.line, lineNumber = counters.lineNumber;
     if (setup_.events && !band.details.empty())
         raise(ReportEvent::MasterDetail, *band.component);
-    for (BandNode* detail : band.details)
-        printDataBand(*detail);
+    for (BandNode* detail : band.details) {
+        if (!detail->sharesMasterDataset)
+            printDataBand(*detail);
+    }
     counters.line = line;
     counters.lineNumber = lineNumber;
     endKeep(keep);

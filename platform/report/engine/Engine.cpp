@@ -6,6 +6,8 @@
 #include "report/engine/Preparation.h"
 #include "report/text/TextLayout.h"
 
+#include <algorithm>
+
 namespace velkaro::report {
 
 namespace {
@@ -28,6 +30,20 @@ void bindDatasets(BandTree& tree, Report& report) {
         if (!node->datasetName.empty())
             node->dataset = report.findAvailableDataset(node->datasetName);
     }
+}
+
+void markSharedDatasets(BandNode& band, std::vector<const Dataset*>& masters, DiagnosticList& diagnostics) {
+    band.sharesMasterDataset =
+        band.dataset && std::find(masters.begin(), masters.end(), band.dataset) != masters.end();
+    if (band.sharesMasterDataset)
+        diagnostics.add(
+            {std::string(band.component->name()), band.datasetName,
+             "la banda de detalle recorre el mismo conjunto de datos que su maestra; no se imprime",
+             DiagnosticStage::Evaluate});
+    masters.push_back(band.dataset);
+    for (BandNode* detail : band.details)
+        markSharedDatasets(*detail, masters, diagnostics);
+    masters.pop_back();
 }
 
 PreparedReportInformation readInformation(const Report& report) {
@@ -54,6 +70,11 @@ PreparationResult ReportEngine::prepare() {
 
     BandTree tree = buildBandTree(report_.root());
     bindDatasets(tree, report_);
+    for (const PageBands& page : tree.pages) {
+        std::vector<const Dataset*> masters;
+        for (BandNode* master : page.masters)
+            markSharedDatasets(*master, masters, result.diagnostics);
+    }
     EngineHost host(report_, tree, functions_);
     host.compileVariables(result.diagnostics);
     ObjectCompiler compiler(host, fonts_, result.report, result.diagnostics);
