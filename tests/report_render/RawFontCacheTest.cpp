@@ -1,6 +1,7 @@
 #include "report/render/RawFontCache.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,25 @@ TEST(RawFontCache, EachFaceOfACollectionIsItsOwn) {
     }
     families.removeDuplicates();
     EXPECT_EQ(families.size(), 4);
+}
+
+// The second face of a small collection (the fuzz seed): its own tables, copied after its directory.
+TEST(RawFontCache, CollectionFaceKeepsItsOwnTables) {
+    QFile seed(QStringLiteral(VELKARO_SOURCE_DIR) + "/tests/report_render/seeds/collection-face1");
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const QByteArray collection = seed.readAll().mid(1);
+    const QByteArray face = extractCollectionFace(collection, 1);
+    ASSERT_GE(face.size(), 12 + 2 * 16);
+    EXPECT_EQ(qFromBigEndian<quint16>(face.constData() + 4), 2);
+    const auto table = [&](int index) {
+        const char* record = face.constData() + 12 + 16 * index;
+        return std::make_pair(QByteArray(record, 4), face.mid(qFromBigEndian<quint32>(record + 8),
+                                                              qFromBigEndian<quint32>(record + 12)));
+    };
+    EXPECT_EQ(table(0), std::make_pair(QByteArray("head"), QByteArray(54, 'h')));
+    EXPECT_EQ(table(1), std::make_pair(QByteArray("name"), QByteArray(7, 'N')));
+    EXPECT_TRUE(extractCollectionFace(collection, 2).isEmpty());
+    EXPECT_TRUE(extractCollectionFace(collection.left(60), 1).isEmpty()); // cut short
 }
 
 TEST(RawFontCache, BadFilesAndIndexesGiveAnInvalidFont) {
