@@ -149,6 +149,28 @@ TEST_F(TextPaintingTest, DecorationsComeFromTheLayout) {
     }
 }
 
+TEST_F(TextPaintingTest, RuledLinesRunAcrossTheWholeBox) {
+    const QRectF box(10, 10, 200, 80);
+    text::TextStyle style;
+    style.face = fonts.resolve("Arial", 0);
+    style.underlines = true;
+    const text::LaidOutText laidOut = layouter.layout("corto", style, box.width(), box.height());
+    const std::vector<float> rules = laidOut.underlineRules();
+    ASSERT_GE(rules.size(), 3u); // the box is ruled below its only line too
+    QPen pen(Qt::blue);
+    pen.setWidthF(1);
+    const QImage image = paintAt(
+        300, 300, 200, [&](QPainter& painter) { TextPainter::paintRules(painter, box, laidOut, pen); });
+    for (float y : rules) {
+        SCOPED_TRACE(y);
+        EXPECT_GT(
+            shareOf(image,
+                    testing::deviceRegion(300, box.left() + 1, box.top() + y - 0.2, box.width() - 2, 0.4),
+                    QColor(0, 0, 255), 60),
+            0.95);
+    }
+}
+
 TEST_F(TextPaintingTest, ClippedTextStaysInItsBox) {
     const QRectF box(10, 10, 60, 20);
     const text::LaidOutText laidOut =
