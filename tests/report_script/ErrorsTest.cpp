@@ -139,6 +139,23 @@ TEST_F(ErrorsTest, DeepNestingIsRefusedNotOverflowed) {
     EXPECT_NE(std::string(script->compileErrors().front().what()).find("anidadas"), std::string::npos);
 }
 
+TEST_F(ErrorsTest, DeepExpressionsInDeepRecursionStopBeforeTheStackEnds) {
+    std::string expression = "F(n - 1)";
+    for (int i = 0; i < 200; ++i)
+        expression = "1 + (" + expression + ")";
+    const auto script = compile(
+        "function F(n: Integer): Integer;\nbegin\n  if n = 0 then Result := 0 else Result := " + expression +
+        "\nend;\nbegin end.");
+    ASSERT_TRUE(script->compileErrors().empty());
+    EXPECT_EQ(script->call("F", {Variant(int64_t(3))}).asInteger(), 3 * 200);
+    try {
+        script->call("F", {Variant(int64_t(190))});
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.kind(), ScriptErrorKind::Recursion) << error.what();
+    }
+}
+
 TEST_F(ErrorsTest, CancelFlagStopsARun) {
     const auto script = compile("procedure P;\nbegin\n  while True do Memo1.Tag := 1\nend;");
     std::atomic<bool> cancel{true};

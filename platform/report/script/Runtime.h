@@ -11,6 +11,7 @@
 #include "report/script/ScriptTypes.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -55,6 +56,9 @@ struct Routine {
 struct RunLimits {
     size_t statements = 5'000'000; // per run of a handler, the main block or a function
     int callDepth = 200;
+    // Machine stack a run may use below where it started, whatever the call depth: deep
+    // expressions in deep calls are refused before they exhaust a thread's stack.
+    size_t stackBytes = 2 * 1024 * 1024;
 };
 
 // The state of one script while it runs: globals, the budget, where it is.
@@ -103,8 +107,10 @@ public:
 
     // A top-level run starts with a fresh budget; nested calls from expressions share it.
     void beginRun() {
-        if (runNesting_++ == 0)
+        if (runNesting_++ == 0) {
             steps_ = 0;
+            stackBase_ = stackPosition();
+        }
     }
     void endRun() { --runNesting_; }
     [[nodiscard]] bool insideRun() const { return runNesting_ > 0; }
@@ -124,8 +130,23 @@ public:
     [[nodiscard]] bool failureNoted() const { return failureNoted_; }
     [[nodiscard]] size_t failedPosition() const { return failedPosition_; }
 
+    // Throws ScriptAbort when the run has used more machine stack than its limit.
+    void checkStack() const {
+        const uintptr_t here = stackPosition();
+        const uintptr_t used = here > stackBase_ ? here - stackBase_ : stackBase_ - here;
+        if (used > limits.stackBytes)
+            throw ScriptAbort(ScriptErrorKind::Recursion, "Las llamadas del guion están demasiado anidadas");
+    }
+
 private:
+    static uintptr_t stackPosition() {
+        const char marker = 0;
+        // The address of a local says how deep the stack is; nothing is read through it.
+        return reinterpret_cast<uintptr_t>(&marker);
+    }
+
     EvaluationContext* context_ = nullptr;
+    uintptr_t stackBase_ = 0;
     ScriptObjects& objects_;
     ValueRules rules_;
     size_t steps_ = 0;

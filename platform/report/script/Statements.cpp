@@ -272,6 +272,7 @@ Variant Runtime::invoke(const Routine& routine, std::span<Variant> arguments) {
     if (depth_ >= limits.callDepth)
         throw ScriptAbort(ScriptErrorKind::Recursion,
                           "Demasiadas llamadas anidadas (más de " + std::to_string(limits.callDepth) + ")");
+    checkStack();
     LocalFrame frame(routine.scope.size());
     for (size_t i = 0; i < routine.slotKinds.size(); ++i)
         frame.slot(i) = initialValue(routine.slotKinds[i]);
