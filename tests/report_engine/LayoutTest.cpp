@@ -343,3 +343,45 @@ TEST(EngineLayout, HiddenBandTakesNoSpace) {
 
 } // namespace
 } // namespace velkaro::report::testing
+
+namespace velkaro::report::testing {
+namespace {
+
+TEST(EngineLayout, BarcodeBarsInsideItsBoxWithItsTextAndRefusedDataAsFrame) {
+    const std::string content =
+        band("TfrxMasterData", "MasterData1", 10, 80,
+             "<TfrxBarCodeView Name=\"Code\" Left=\"10\" Top=\"5\" Width=\"200\" Height=\"60\" "
+             "BarType=\"bcCode128\" "
+             "Expression=\"&lt;nums.&quot;n&quot;&gt; * 1000\" Font.Name=\"Arial\" Font.Height=\"-11\"/>"
+             "<TfrxBarCodeView Name=\"Ean\" Left=\"300\" Top=\"5\" Width=\"200\" Height=\"60\" "
+             "BarType=\"bcCodeEAN13\" "
+             "Text=\"letras\" Font.Name=\"Arial\" Font.Height=\"-11\"/>",
+             "DataSetName=\"nums\"");
+    PreparedFixture fixture(reportXml(content));
+    fixture.addDataset(numbers("nums", 2));
+    const PreparationResult result = fixture.prepare();
+    ASSERT_EQ(result.outcome, PreparationOutcome::Prepared);
+    const auto lines = parseDump(dumpText(result.report));
+    const auto codes = linesNamed(lines, "Code");
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(codes[0].kind, "barcode");
+    EXPECT_EQ(codes[0].text, "1000");
+    EXPECT_EQ(codes[1].text, "2000");
+    const auto* item = std::get_if<BarcodeItem>(&result.report.pages[0].items.front());
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(item->bars.empty());
+    for (const Box& bar : item->bars) {
+        EXPECT_GE(bar.left, item->box.left - 0.01);
+        EXPECT_LE(bar.right(), item->box.right() + 0.01);
+        EXPECT_GE(bar.top, item->box.top - 0.01);
+        EXPECT_LE(bar.bottom(), item->box.bottom() + 0.01);
+    }
+    const auto refused = linesNamed(lines, "Ean");
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].kind, "frame");
+    ASSERT_FALSE(result.diagnostics.empty());
+    EXPECT_EQ(result.diagnostics.entries().front().objectName, "Ean");
+}
+
+} // namespace
+} // namespace velkaro::report::testing

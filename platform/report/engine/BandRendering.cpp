@@ -178,11 +178,58 @@ void Preparation::renderObject(CompiledObject& object, std::vector<PageItem>& it
     case CompiledKind::Text:
         break;
     case CompiledKind::Barcode:
+        if (object.barcode) {
+            renderBarcode(object, items);
+            break;
+        }
+        [[fallthrough]];
     case CompiledKind::Gradient:
     case CompiledKind::FrameOnly:
         items.push_back(FrameFillItem{object.box, object.appearance, object.name});
         break;
     }
+}
+
+void Preparation::renderBarcode(CompiledObject& object, std::vector<PageItem>& items) {
+    BarcodeObject& code = *object.barcode;
+    barcode::BarcodeRequest request = code.request;
+    request.data = code.literal;
+    if (code.value) {
+        try {
+            request.data = valueToText(code.value->evaluate(context_), setup_.rules.settings());
+        } catch (const Error& error) {
+            fail(std::string(object.component->name()), code.value->text(), error.what());
+        }
+    }
+    BarcodeItem item;
+    item.box = object.box;
+    item.color = code.color;
+    item.format = code.textFormat;
+    item.appearance = object.appearance;
+    item.name = object.name;
+    try {
+        const barcode::BarcodeDrawing drawing = barcode::encodeBarcode(request);
+        item.bars.reserve(drawing.bars.size());
+        for (const barcode::BarRectangle& bar : drawing.bars)
+            item.bars.push_back(Box{object.box.left + float(bar.x), object.box.top + float(bar.y),
+                                    float(bar.width), float(bar.height)});
+        if (drawing.text && !drawing.text->text.empty()) {
+            const barcode::BarcodeText& caption = *drawing.text;
+            item.textBox = Box{object.box.left + float(caption.x), object.box.top + float(caption.y),
+                               float(caption.width), float(caption.height)};
+            const bool turned = caption.rotation == 90 || caption.rotation == 270;
+            item.humanText =
+                setup_.layouter.layout(caption.text, code.textStyle, turned ? caption.height : caption.width,
+                                       turned ? caption.width : caption.height);
+        }
+    } catch (const Error& error) {
+        // Data the symbology cannot take: the object shows its frame, the reason goes to the list.
+        setup_.diagnostics.add(
+            {std::string(object.component->name()), request.data, error.what(), DiagnosticStage::Evaluate});
+        items.emplace_back(std::in_place_type<FrameFillItem>, object.box, object.appearance, object.name);
+        return;
+    }
+    items.push_back(std::move(item));
 }
 
 // Stretched band: texts that may grow take the height their lines need, objects below them move

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/barcode/Barcode.h"
 #include "report/language/CompiledText.h"
 #include "report/language/DisplayFormat.h"
 #include "report/model/ObjectOptions.h"
@@ -45,6 +46,17 @@ struct TextObject {
     std::string previousText; // SuppressRepeated
 };
 
+// A barcode: what to encode (an expression, a field or the literal text) and how its
+// human-readable text is laid out.
+struct BarcodeObject {
+    barcode::BarcodeRequest request; // everything but the data
+    std::optional<CompiledExpression> value;
+    std::string literal;
+    text::TextStyle textStyle;
+    uint32_t textFormat = kNoIndex;
+    int32_t color = colors::kBlack;
+};
+
 // A template object ready to print: geometry, shared appearance, and its kind's data.
 struct CompiledObject {
     Component* component = nullptr; // the template's own object: events receive it
@@ -65,7 +77,7 @@ struct CompiledObject {
     CheckBoxItem checkBox;
     std::optional<CompiledExpression> valueExpression; // check box Expression / bound picture
     std::string dataField;                             // bound picture / check box field
-    std::string barcodeType;
+    std::unique_ptr<BarcodeObject> barcode;
 };
 
 } // namespace velkaro::report

@@ -389,9 +389,54 @@ void ObjectCompiler::compilePicture(CompiledObject& object, const Component& com
 
 void ObjectCompiler::compileBarcode(CompiledObject& object, const Component& component,
                                     const Component& band) {
-    (void)band;
-    noteUnsupported(component);
-    object.kind = CompiledKind::FrameOnly;
+    const BarcodeOptions options = readBarcodeOptions(component);
+    const auto symbology = barcode::findSymbology(options.barType);
+    if (!symbology) {
+        diagnostics_.add({std::string(component.name()), options.barType,
+                          "tipo de código de barras desconocido; se muestran solo su marco y su fondo",
+                          DiagnosticStage::Compile});
+        object.kind = CompiledKind::FrameOnly;
+        return;
+    }
+    auto code = std::make_unique<BarcodeObject>();
+    code->request.symbology = *symbology;
+    code->request.calcCheckSum = options.calcCheckSum;
+    code->request.wideBarRatio = options.wideBarRatio;
+    code->request.zoom = options.zoom > 0 ? options.zoom : 1.0;
+    code->request.rotation = (((options.rotation % 360) + 360) % 360) / 90 * 90;
+    code->request.showText = options.showText;
+    code->request.boxWidth = object.box.width;
+    code->request.boxHeight = object.box.height;
+    const Font font = hasOwnFont(component) ? readFont(component) : readFont(band);
+    TextObjectOptions textOptions;
+    textOptions.wordWrap = false;
+    textOptions.gapX = 0;
+    textOptions.gapY = 0;
+    textOptions.rotation = code->request.rotation;
+    code->textStyle = textStyle(component, textOptions, font, code->textFormat);
+    code->textStyle.horizontal = HorizontalAlign::Center;
+    code->textStyle.vertical = VerticalAlign::Center;
+    tables_.textFormats[code->textFormat].style = code->textStyle;
+    const text::FaceMetrics& metrics = fonts_.face(code->textStyle.face).metrics;
+    code->request.textHeight =
+        metrics.unitsPerEm > 0
+            ? code->textStyle.emSize * double(metrics.ascent + metrics.descent) / double(metrics.unitsPerEm)
+            : code->textStyle.emSize;
+    code->color = font.color;
+    std::string expression = options.expression;
+    if (!component.dataField().empty())
+        expression =
+            "<" + datasetUserName(component, host_) + ".\"" + std::string(component.dataField()) + "\">";
+    code->literal = options.text;
+    if (!expression.empty()) {
+        try {
+            code->value = compileExpression(expression, host_.environment());
+        } catch (const Error& error) {
+            diagnostics_.add(
+                {std::string(component.name()), expression, error.what(), DiagnosticStage::Compile});
+        }
+    }
+    object.barcode = std::move(code);
 }
 
 } // namespace velkaro::report

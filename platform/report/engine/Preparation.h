@@ -84,6 +84,7 @@ private:
     RenderedBand renderBand(BandNode& band, float width);
     void renderText(CompiledObject& object, std::vector<PageItem>& items);
     void renderObject(CompiledObject& object, std::vector<PageItem>& items);
+    void renderBarcode(CompiledObject& object, std::vector<PageItem>& items);
     void stretchBand(BandNode& band, RenderedBand& rendered, const std::vector<size_t>& itemOfObject);
     [[noreturn]] void fail(std::string objectName, std::string expression, std::string message);
 
