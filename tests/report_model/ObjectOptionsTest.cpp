@@ -113,6 +113,10 @@ TEST(ObjectOptions, ReadsWhatTemplatesWrite) {
     EXPECT_EQ(barcodeOptions.zoom, 4.1);
     EXPECT_TRUE(barcodeOptions.calcCheckSum);
     EXPECT_EQ(readBarcodeOptions(*read(R"(<TfrxQRcode Text="x"/>)")).barType, "bcCodeQR");
+    EXPECT_EQ(readBarcodeOptions(*read(R"(<TfrxQRcode CodeParams.PixelSize="3"/>)")).pixelSize, 3.0);
+    EXPECT_EQ(readBarcodeOptions(*read(R"(<TfrxBarcode2DView BarProperties.PixelSize="4"/>)")).pixelSize,
+              4.0);
+    EXPECT_EQ(readBarcodeOptions(*barcode).pixelSize, 2.0);
     EXPECT_EQ(readBarcodeOptions(*read(R"(<TfrxBarCodeView Zoom="0"/>)")).zoom, 1.0); // no empty symbol
 
     const auto picture = read(R"(<TfrxPictureView Center="True" Stretched="False" KeepAspectRatio="False"

@@ -234,6 +234,10 @@ BarcodeOptions readBarcodeOptions(const Component& c) {
     o.wideBarRatio = c.number("WideBarRatio", o.wideBarRatio);
     o.expression = std::string(c.attribute("Expression"));
     o.text = std::string(c.attribute("Text", o.text));
+    // Each 2D object stores it under its own group.
+    o.pixelSize = c.number("BarProperties.PixelSize", c.number("CodeParams.PixelSize", o.pixelSize));
+    if (!(o.pixelSize > 0.0) || !std::isfinite(o.pixelSize))
+        o.pixelSize = 2.0;
     return o;
 }
 

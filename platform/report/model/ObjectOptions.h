@@ -153,6 +153,7 @@ struct BarcodeOptions {
     double wideBarRatio = 2.0;
     std::string expression; // evaluated for the text when not empty
     std::string text = "12345678";
+    double pixelSize = 2.0; // 2D symbols: a module's side in 1/96 inch before the zoom
     friend bool operator==(const BarcodeOptions&, const BarcodeOptions&) = default;
 };
 [[nodiscard]] BarcodeOptions readBarcodeOptions(const Component& object);
