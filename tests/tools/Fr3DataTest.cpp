@@ -107,6 +107,7 @@ TEST(Fr3Data, WritesEveryDatasetFieldAndVariableTheTemplateUses) {
     // titulo names the memo Titulo too, but the data supplies it; the script keeps Contador.
     EXPECT_EQ(memberNames(document.member("params")),
               (std::set<std::string>{"titulo", "Periodo", "NoDeclarada"}));
+    EXPECT_EQ(document.member("params").member("Periodo").text(), "enero"); // the template's own value
     EXPECT_TRUE(document.member("consts").isObject());
     const auto qry = document.member("qry");
     EXPECT_EQ(memberNames(qry),

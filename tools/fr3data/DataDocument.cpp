@@ -141,11 +141,16 @@ char typeLetter(FieldKind kind) {
 std::string writeDataDocument(const TemplateUsage& usage, int rows) {
     std::string out = "{\"params\":{";
     for (size_t i = 0; i < usage.variables.size(); ++i) {
+        const VariableUse& variable = usage.variables[i];
         if (i > 0)
             out += ',';
-        appendQuoted(out, usage.variables[i]);
+        appendQuoted(out, variable.name);
         out += ':';
-        const FieldUse asField{usage.variables[i], kindFromName(usage.variables[i]), false};
+        if (variable.hasValue) {
+            appendQuoted(out, variable.value);
+            continue;
+        }
+        const FieldUse asField{variable.name, kindFromName(variable.name), false};
         const std::string value = cell(asField, 0, 1);
         // Parameters arrive as texts; a number is sent as its text too.
         if (value.front() == '"')

@@ -58,9 +58,15 @@ public:
         found->grouped = found->grouped || grouped;
     }
 
-    void variable(std::string_view name) {
-        if (!name.empty() && !containsName(usage_.variables, name))
-            usage_.variables.emplace_back(name);
+    VariableUse* variable(std::string_view name) {
+        if (name.empty())
+            return nullptr;
+        for (VariableUse& known : usage_.variables) {
+            if (equalsIgnoreAsciiCase(known.name, name))
+                return &known;
+        }
+        usage_.variables.push_back({std::string(name), {}, false});
+        return &usage_.variables.back();
     }
 
     TemplateUsage take() { return std::move(usage_); }
@@ -248,9 +254,29 @@ TemplateUsage collectTemplateUsage(const Report& report, const FunctionRegistry&
         return true;
     });
     scanReferences(names.scriptText, builder, std::nullopt);
-    // Every declared variable: the data document replaces the template's own.
-    for (const std::string& variable : names.variableNames)
-        builder.variable(variable);
+    // Every declared variable: the data document replaces the template's own, so it carries the
+    // template's value where that is a plain one ('enero', 12), not an expression.
+    for (const Variable& variable : report.variables()) {
+        if (VariableList::isCategoryMarker(variable))
+            continue;
+        VariableUse* use = builder.variable(variable.name);
+        if (!use || use->hasValue)
+            continue;
+        if (variable.value.isString()) {
+            const std::string& text = variable.value.asString();
+            if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'' &&
+                text.find('\'', 1) == text.size() - 1) {
+                use->value = text.substr(1, text.size() - 2);
+                use->hasValue = true;
+            } else if (!text.empty() && text.find_first_not_of("0123456789.-") == std::string::npos) {
+                use->value = text;
+                use->hasValue = true;
+            }
+        } else if (variable.value.isNumeric() || variable.value.type() == Variant::Type::Boolean) {
+            use->value = variableValueText(variable.value);
+            use->hasValue = true;
+        }
+    }
     return builder.take();
 }
 

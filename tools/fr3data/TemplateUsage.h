@@ -35,9 +35,15 @@ struct DatasetUse {
 // section, field references in texts, conditions and the script) with the fields it uses, and the
 // variables its expressions name (declared ones, and names the application must supply).
 // Names are kept in their first spelling; a-z case does not make a second entry.
+struct VariableUse {
+    std::string name;
+    std::string value; // what the template itself holds, when it is a plain value
+    bool hasValue = false;
+};
+
 struct TemplateUsage {
     std::vector<DatasetUse> datasets;
-    std::vector<std::string> variables;
+    std::vector<VariableUse> variables;
 };
 
 [[nodiscard]] TemplateUsage collectTemplateUsage(const report::Report& report,
