@@ -1,5 +1,5 @@
-// The same paint function on a printer-like vector device (Qt's PDF engine, which QPrinter uses)
-// at printer resolutions: rasterized back, the page shows what the image renderer shows.
+// The same paint function on vector devices: Qt's PDF engine (which QPrinter uses) at printer
+// resolutions, and SVG. Rasterized back, the page shows what the image renderer shows.
 #include "report/render/PageImages.h"
 #include "report/render/PagePainter.h"
 #include "report/text/TextLayout.h"
@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ int inkCount(const QImage& image) {
     return count;
 }
 
-TEST(PrinterDevice, VectorOutputShowsWhatTheImageShows) {
+TEST(VectorDevices, OutputShowsWhatTheImageShows) {
     text::FontLibrary fonts;
     text::TextLayouter layouter(fonts);
     text::TextStyle style;
@@ -90,6 +91,23 @@ TEST(PrinterDevice, VectorOutputShowsWhatTheImageShows) {
         EXPECT_NEAR(inkCount(printed.copy(inside)), inkCount(expected.copy(inside)),
                     inkCount(expected.copy(inside)) * 0.2);
     }
+
+    // SVG draws the glyphs as outlines: read back, the same ink in the same place.
+    const QString svgPath = folder.filePath("page.svg");
+    writePageSvg(painter, page, svgPath);
+    QSvgRenderer svg(svgPath);
+    ASSERT_TRUE(svg.isValid());
+    QImage drawn(expected.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter svgPainter(&drawn);
+    svg.render(&svgPainter, QRectF(0, 0, page.paperWidth, page.paperHeight));
+    svgPainter.end();
+    const QRect want = inkBox(expected.copy(0, 0, 400, 150));
+    const QRect got = inkBox(drawn.copy(0, 0, 400, 150));
+    EXPECT_NEAR(got.left(), want.left(), 1);
+    EXPECT_NEAR(got.right(), want.right(), 1);
+    EXPECT_NEAR(inkCount(drawn.copy(inside)), inkCount(expected.copy(inside)),
+                inkCount(expected.copy(inside)) * 0.2);
 }
 
 } // namespace
