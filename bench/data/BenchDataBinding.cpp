@@ -48,6 +48,16 @@ struct Workload {
     std::string exactSum;
 };
 
+// The exact sum from the generator's sidecar (OUT.meta.json beside OUT.json), or empty.
+std::string exactSumOf(const std::string& metaPath) {
+    const std::string meta = readFile(metaPath);
+    const std::string key = "\"sum_saldo_exact\": \"";
+    const size_t at = meta.find(key);
+    if (at == std::string::npos)
+        return {};
+    return meta.substr(at + key.size(), meta.find('"', at + key.size()) - at - key.size());
+}
+
 Workload generatedWorkload() {
     char folder[] = "/tmp/bench_data_binding.XXXXXX";
     if (!mkdtemp(folder))
@@ -58,11 +68,7 @@ Workload generatedWorkload() {
     Workload workload;
     if (std::system(command.c_str()) == 0) {
         workload.document = readFile(json);
-        const std::string meta = readFile(std::string(folder) + "/clientes.meta.json");
-        const std::string key = "\"sum_saldo_exact\": \"";
-        if (const size_t at = meta.find(key); at != std::string::npos)
-            workload.exactSum =
-                meta.substr(at + key.size(), meta.find('"', at + key.size()) - at - key.size());
+        workload.exactSum = exactSumOf(std::string(folder) + "/clientes.meta.json");
     }
     std::filesystem::remove_all(folder);
     return workload;
@@ -92,10 +98,14 @@ struct Binding {
 
 int main(int argc, char** argv) {
     Workload workload;
-    if (argc > 1)
-        workload.document = readFile(argv[1]);
-    else
+    if (argc > 1) {
+        const std::string path = argv[1];
+        workload.document = readFile(path);
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0)
+            workload.exactSum = exactSumOf(path.substr(0, path.size() - 5) + ".meta.json");
+    } else {
         workload = generatedWorkload();
+    }
     if (workload.document.empty()) {
         std::fprintf(stderr, "uso: bench_data_binding [DATOS.json] (sin datos de gen_data.py)\n");
         return 2;
