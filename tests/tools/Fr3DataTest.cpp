@@ -153,6 +153,20 @@ TEST(Fr3Data, RefusesBadArgumentsAndUnreadableFiles) {
     EXPECT_EQ(runFr3data("'" + writeFixture("fr3data-not-xml.fr3", "no es XML") + "'").status, 1);
 }
 
+// Scripts are outside input of any length: a scan that recursed per character ran out of stack.
+TEST(Fr3Data, LongScriptsWithoutReferencesAreNoProblem) {
+    for (const std::string& start : {"SUM(", "&#60;", "&#60;x.&#34;"}) {
+        std::string script = start;
+        script.append(300000, 'a');
+        const std::string file = writeFixture(
+            "fr3data-long-script.fr3", "<?xml version=\"1.0\"?><TfrxReport ScriptText.Text=\"" + script +
+                                           "\"><TfrxReportPage Name=\"Page1\"/></TfrxReport>");
+        const ToolRun run = runFr3data("'" + file + "'");
+        EXPECT_EQ(run.status, 0) << start;
+        EXPECT_EQ(run.output, "{\"params\":{},\"consts\":{},\"qry\":{}}\n") << start;
+    }
+}
+
 TEST(Fr3Data, EveryCorpusTemplateGetsAWellFormedDocument) {
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(VELKARO_CORPUS_DIR)) {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <regex>
 #include <unordered_set>
 
 namespace velkaro::tools {
@@ -75,13 +74,27 @@ private:
     TemplateUsage usage_;
 };
 
+bool isNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool isNamePart(char c) {
+    return isNameStart(c) || (c >= '0' && c <= '9');
+}
+
 // The identifiers of a script, upper-cased: names it declares are its own, not the data's.
-std::unordered_set<std::string> scriptWords(const std::string& script) {
+std::unordered_set<std::string> scriptWords(std::string_view script) {
     std::unordered_set<std::string> words;
-    static const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), word); it != std::sregex_iterator();
-         ++it)
-        words.insert(toAsciiUpper(it->str()));
+    for (size_t i = 0; i < script.size();) {
+        if (!isNamePart(script[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < script.size() && isNamePart(script[i]))
+            ++i;
+        if (isNameStart(script[start]))
+            words.insert(toAsciiUpper(script.substr(start, i - start)));
+    }
     return words;
 }
 
@@ -137,18 +150,52 @@ private:
     std::unordered_set<std::string> scriptWords_;
 };
 
+// Reads `dataset."field"` at `at`; the position after the closing quote, or npos. Names are
+// short and on one line, so each attempt looks at a few hundred bytes at most.
+size_t readReference(std::string_view text, size_t at, std::string& dataset, std::string& field) {
+    constexpr size_t kLongestName = 256;
+    const std::string_view window = text.substr(std::min(at, text.size()), kLongestName);
+    const size_t quote = window.find_first_of("\r\n<>\"");
+    if (quote == std::string_view::npos || quote == 0 || window[quote] != '"' || window[quote - 1] != '.')
+        return std::string_view::npos;
+    const std::string_view rest = text.substr(at + quote + 1, kLongestName);
+    const size_t close = rest.find_first_of("\"\r\n");
+    if (close == std::string_view::npos || rest[close] != '"' || close == 0)
+        return std::string_view::npos;
+    dataset = std::string(trimControls(window.substr(0, quote - 1)));
+    field = std::string(rest.substr(0, close));
+    return dataset.empty() ? std::string_view::npos : at + quote + 1 + close + 1;
+}
+
 // Field references the compiler may not reach: <ds."field"> in the script, and aggregate
-// arguments (numbers whatever their names say).
-void scanReferences(const std::string& text, UsageBuilder& builder, std::optional<FieldKind> evidence) {
-    static const std::regex reference(R"re(<\s*([^<>"\r\n]+?)\s*\.\s*"([^"\r\n]+)"\s*>)re");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator();
-         ++it)
-        builder.field((*it)[1].str(), (*it)[2].str(), evidence, false);
-    static const std::regex aggregate(
-        R"re((?:SUM|AVG|MIN|MAX)\s*\(\s*<?\s*([^<>"(),\r\n]+?)\s*\.\s*"([^"\r\n]+)")re", std::regex::icase);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), aggregate); it != std::sregex_iterator();
-         ++it)
-        builder.field((*it)[1].str(), (*it)[2].str(), FieldKind::Number, false);
+// arguments (numbers whatever their names say). A plain scan, linear in the text.
+void scanReferences(std::string_view text, UsageBuilder& builder, std::optional<FieldKind> evidence) {
+    std::string dataset;
+    std::string field;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        size_t end = readReference(text, at + 1, dataset, field);
+        while (end < text.size() && text[end] == ' ')
+            ++end;
+        if (end < text.size() && text[end] == '>')
+            builder.field(dataset, field, evidence, false);
+    }
+    for (size_t at = text.find('('); at != std::string_view::npos; at = text.find('(', at + 1)) {
+        size_t nameStart = at;
+        while (nameStart > 0 && text[nameStart - 1] == ' ')
+            --nameStart;
+        if (nameStart < 3)
+            continue;
+        const std::string_view name = text.substr(nameStart - 3, 3);
+        if (!(equalsIgnoreAsciiCase(name, "SUM") || equalsIgnoreAsciiCase(name, "AVG") ||
+              equalsIgnoreAsciiCase(name, "MIN") || equalsIgnoreAsciiCase(name, "MAX")) ||
+            (nameStart > 3 && isNamePart(text[nameStart - 4])))
+            continue;
+        size_t argument = at + 1;
+        while (argument < text.size() && (text[argument] == ' ' || text[argument] == '<'))
+            ++argument;
+        if (readReference(text, argument, dataset, field) != std::string_view::npos)
+            builder.field(dataset, field, FieldKind::Number, false);
+    }
 }
 
 std::optional<FieldKind> formatEvidence(const FormatText& format) {
