@@ -44,11 +44,22 @@ void FormJobSurroundings::loadReportData(const std::string& jobUrl) {
 
 namespace {
 
-// Keeps the splash painted and the timers ticking while a long report is prepared.
+// Keeps the splash painted and the timers ticking while a long report is prepared; attached to the
+// engine for one preparation, also when it fails.
 class EventsDuringPreparation final : public velkaro::report::ProgressSink {
 public:
+    explicit EventsDuringPreparation(velkaro::report::ReportEngine& engine) : engine_(engine) {
+        engine_.setProgressSink(this);
+    }
+    ~EventsDuringPreparation() override { engine_.setProgressSink(nullptr); }
+    EventsDuringPreparation(const EventsDuringPreparation&) = delete;
+    EventsDuringPreparation& operator=(const EventsDuringPreparation&) = delete;
+
     void pageStarted(int, bool) override { QCoreApplication::processEvents(); }
     bool cancelRequested() override { return false; }
+
+private:
+    velkaro::report::ReportEngine& engine_;
 };
 
 constexpr size_t kLinesInErrorBox = 20;
@@ -56,10 +67,10 @@ constexpr size_t kLinesInErrorBox = 20;
 } // namespace
 
 void FormJobSurroundings::prepareReport() {
-    EventsDuringPreparation events;
-    form_.reportEngine.setProgressSink(&events);
-    velkaro::report::PreparationResult result = form_.reportEngine.prepare();
-    form_.reportEngine.setProgressSink(nullptr);
+    velkaro::report::PreparationResult result = [this] {
+        const EventsDuringPreparation events(form_.reportEngine);
+        return form_.reportEngine.prepare();
+    }();
     form_.preparedReport = std::move(result.report);
     // The report reports what went wrong in its own box, as it does for a load; the job goes on.
     if (result.diagnostics.empty())
