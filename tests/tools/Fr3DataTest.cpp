@@ -155,7 +155,7 @@ TEST(Fr3Data, RefusesBadArgumentsAndUnreadableFiles) {
 
 // Scripts are outside input of any length: a scan that recursed per character ran out of stack.
 TEST(Fr3Data, LongScriptsWithoutReferencesAreNoProblem) {
-    for (const std::string& start : {"SUM(", "&#60;", "&#60;x.&#34;"}) {
+    for (const char* start : {"SUM(", "&#60;", "&#60;x.&#34;"}) {
         std::string script = start;
         script.append(300000, 'a');
         const std::string file = writeFixture(
