@@ -86,6 +86,23 @@ TEST_F(ScriptTest, CombiningMarksStayWithTheirLetters) {
                         "e\xCC\x81");
 }
 
+TEST_F(ScriptTest, AMarkIsPlacedOnItsLetter) {
+    // "q" + COMBINING ACUTE: the face's mark positioning moves the accent over the letter and
+    // lowers it from capital height, so the run carries offsets.
+    const LaidOutText laidOut = layouter.layout("q\xCC\x81x", style(arial, 20), 500, 50);
+    const GlyphRun run = laidOut.run(0);
+    ASSERT_EQ(run.glyphs.size(), 3u);
+    ASSERT_EQ(run.yOffsets.size(), 3u);
+    EXPECT_EQ(run.yOffsets[0], 0.0f);
+    EXPECT_NE(run.yOffsets[1], 0.0f);
+    EXPECT_EQ(run.clusters[1], 0u); // the mark belongs to the letter's cluster
+    const double letterAdvance =
+        fonts.advance(arial, run.glyphs[0]) * 20 / fonts.face(arial).metrics.unitsPerEm;
+    EXPECT_GE(run.positions[1], run.positions[0]);
+    EXPECT_LT(run.positions[1], run.positions[0] + letterAdvance);
+    EXPECT_NEAR(run.positions[2], run.positions[0] + letterAdvance, 1e-3); // the mark takes no room
+}
+
 TEST_F(ScriptTest, ACharacterNoFaceHasKeepsTheMissingGlyphAndItsPlace) {
     // U+0378 is unassigned: no face maps it.
     const std::string text = "a\xCD\xB8"

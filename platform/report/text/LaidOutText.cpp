@@ -246,9 +246,14 @@ void LaidOutTextBuilder::beginRun(FaceId face, float emSize, bool rightToLeft) {
 void LaidOutTextBuilder::addGlyph(uint16_t glyph, float x, float yOffset, uint32_t cluster) {
     glyphs_.push_back(glyph);
     positions_.push_back(x);
-    yOffsets_.push_back(yOffset);
     clusters_.push_back(cluster);
-    hasYOffsets_ = hasYOffsets_ || yOffset != 0.0f;
+    // Offsets are kept only once a glyph has one; most texts never do.
+    if (yOffset != 0.0f && !hasYOffsets_) {
+        yOffsets_.assign(glyphs_.size() - 1, 0.0f);
+        hasYOffsets_ = true;
+    }
+    if (hasYOffsets_)
+        yOffsets_.push_back(yOffset);
     ++runs_.back().glyphCount;
 }
 
