@@ -108,10 +108,11 @@ TableDataset& PreparedFixture::addDataset(std::unique_ptr<TableDataset> dataset)
     return added;
 }
 
-PreparationResult PreparedFixture::prepare(ReportEvents* events) {
+PreparationResult PreparedFixture::prepare(ReportEvents* events, ProgressSink* progress) {
     const FunctionRegistry functions = standardFunctions();
     ReportEngine engine(report, fonts_, functions);
     engine.setEvents(events);
+    engine.setProgressSink(progress);
     return engine.prepare();
 }
 

@@ -57,7 +57,7 @@ class PreparedFixture {
 public:
     explicit PreparedFixture(std::string_view xml);
     TableDataset& addDataset(std::unique_ptr<TableDataset> dataset);
-    PreparationResult prepare(ReportEvents* events = nullptr);
+    PreparationResult prepare(ReportEvents* events = nullptr, ProgressSink* progress = nullptr);
 
     Report report;
 
