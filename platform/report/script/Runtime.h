@@ -139,11 +139,7 @@ public:
     }
 
 private:
-    static uintptr_t stackPosition() {
-        const char marker = 0;
-        // The address of a local says how deep the stack is; nothing is read through it.
-        return reinterpret_cast<uintptr_t>(&marker);
-    }
+    static uintptr_t stackPosition() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
 
     EvaluationContext* context_ = nullptr;
     uintptr_t stackBase_ = 0;

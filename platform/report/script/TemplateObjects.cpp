@@ -21,6 +21,10 @@ constexpr std::array kNumericProperties{
 };
 constexpr std::array kTrueByDefault{std::string_view("Visible"), std::string_view("Printable"),
                                     std::string_view("Enabled")};
+constexpr std::array kFalseByDefault{
+    std::string_view("Checked"),      std::string_view("ReadOnly"),
+    std::string_view("AutoWidth"),    std::string_view("StartNewPage"),
+    std::string_view("KeepTogether"), std::string_view("PrintIfDetailEmpty")};
 constexpr std::array kDatabaseClassParts{std::string_view("Query"),      std::string_view("Table"),
                                          std::string_view("Database"),   std::string_view("Connection"),
                                          std::string_view("StoredProc"), std::string_view("Transaction")};
@@ -96,7 +100,9 @@ Variant attributeValue(const Component& component, std::string_view path) {
     if (equalsIgnoreAsciiCase(path, "Date") || equalsIgnoreAsciiCase(path, "Time"))
         return Variant(DateTime{component.number(path, 0.0)});
     if (!text)
-        return listed(kTrueByDefault, path) ? Variant(true) : Variant(std::string());
+        return listed(kTrueByDefault, path)    ? Variant(true)
+               : listed(kFalseByDefault, path) ? Variant(false)
+                                               : Variant(std::string());
     if (equalsIgnoreAsciiCase(*text, "True"))
         return Variant(true);
     if (equalsIgnoreAsciiCase(*text, "False"))
