@@ -93,7 +93,8 @@ TEST_P(BrokenBodyTest, RoutineFailsAndTheRestRuns) {
         script->call("Bad", {});
         ADD_FAILURE() << "a broken routine ran";
     } catch (const ScriptError& runError) {
-        EXPECT_NE(std::string(runError.what()).find("no se pudo compilar"), std::string::npos);
+        EXPECT_EQ(runError.kind(), ScriptErrorKind::Syntax);
+        EXPECT_EQ(runError.location().line, c.line);
     }
 }
 
@@ -153,6 +154,18 @@ TEST_F(ErrorsTest, DeepExpressionsInDeepRecursionStopBeforeTheStackEnds) {
         ADD_FAILURE() << "no error";
     } catch (const ScriptError& error) {
         EXPECT_EQ(error.kind(), ScriptErrorKind::Recursion) << error.what();
+    }
+}
+
+TEST_F(ErrorsTest, ArgumentThatDoesNotConvertFailsAtTheHeading) {
+    const auto script =
+        compile("procedure Other;\nbegin\nend;\nprocedure Count(n: Integer);\nbegin\nend;\nbegin end.");
+    try {
+        script->call("Count", {Variant("diez")});
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.routine(), "Count");
+        EXPECT_EQ(error.location().line, 4u) << error.what();
     }
 }
 

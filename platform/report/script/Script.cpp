@@ -240,6 +240,8 @@ Variant Script::call(std::string_view name, std::vector<Variant> arguments) {
         throw ScriptError(ScriptErrorKind::Runtime,
                           "El procedimiento " + std::string(name) + " no existe en el guion",
                           std::string(name), {});
+    if (routine->failure)
+        throw *routine->failure;
     arguments.resize(routine->parameters.size());
     return guarded(routine->name, [&] { return runtime_->invoke(*routine, arguments); });
 }

@@ -91,6 +91,7 @@ void ScriptCompiler::declarations() {
         } else if (isWord("begin")) {
             program_.hasMain = true;
             program_.main.name = "";
+            program_.main.position = lexer_.current().position;
             bodies_.push_back(PendingBody{&program_.main, lexer_});
             skipBody();
             // "end." closes the program; what follows is not read.

@@ -274,21 +274,13 @@ Variant Runtime::invoke(const Routine& routine, std::span<Variant> arguments) {
                           "Demasiadas llamadas anidadas (más de " + std::to_string(limits.callDepth) + ")");
     checkStack();
     LocalFrame frame(routine.scope.size());
-    for (size_t i = 0; i < routine.slotKinds.size(); ++i)
-        frame.slot(i) = initialValue(routine.slotKinds[i]);
-    for (const auto& [slot, value] : routine.initializers)
-        frame.slot(slot) = value;
-    const size_t arraysBefore = arrays.size();
-    for (const auto& [slot, shape] : routine.arrays)
-        frame.slot(slot) = Variant(static_cast<int64_t>(addArray(shape)));
-    for (size_t i = 0; i < arguments.size() && i < routine.parameters.size(); ++i)
-        frame.slot(i) = convertForStore(routine.parameters[i].kind, arguments[i], rules());
-
     LocalFrame* const savedFrame = context_->frame();
     const Routine* const savedRoutine = routine_;
     const size_t savedPosition = position_;
-    context_->setFrame(&frame);
+    const size_t arraysBefore = arrays.size();
+    // A parameter that does not convert fails at the routine's heading.
     routine_ = &routine;
+    position_ = routine.position;
     ++depth_;
     auto restore = [&] {
         arrays.resize(arraysBefore);
@@ -298,6 +290,15 @@ Variant Runtime::invoke(const Routine& routine, std::span<Variant> arguments) {
         context_->setFrame(savedFrame);
     };
     try {
+        for (size_t i = 0; i < routine.slotKinds.size(); ++i)
+            frame.slot(i) = initialValue(routine.slotKinds[i]);
+        for (const auto& [slot, value] : routine.initializers)
+            frame.slot(slot) = value;
+        for (const auto& [slot, shape] : routine.arrays)
+            frame.slot(slot) = Variant(static_cast<int64_t>(addArray(shape)));
+        for (size_t i = 0; i < arguments.size() && i < routine.parameters.size(); ++i)
+            frame.slot(i) = convertForStore(routine.parameters[i].kind, arguments[i], rules());
+        context_->setFrame(&frame);
         if (routine.body)
             (void)routine.body->run(*this);
     } catch (...) {
