@@ -148,6 +148,28 @@ TEST(PagePainter, PicturesFillTheirDrawRectangleInsideTheBox) {
     EXPECT_EQ(shareOf(image, QRect(162, 0, 18, 40), red, 100), 0.0);
 }
 
+TEST(PagePainter, ShrunkPicturesAverageTheirPixels) {
+    // Black and white columns one pixel wide: shrunk tenfold they must read as an even grey, not
+    // as whichever columns the sampling happened to hit.
+    QImage stripes(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    PreparedReport report;
+    report.pictures.push_back(PictureResource{"png", pngBytes(stripes), 400, 400});
+    PreparedPage page = smallPage();
+    PictureItem item;
+    item.box = item.drawRectangle = {10, 10, 40, 40};
+    item.picture = 0;
+    page.items.push_back(item);
+    PagePainter painter(report);
+    for (double dpi : {96.0, 48.0}) {
+        SCOPED_TRACE(dpi);
+        const QImage image = renderPageImage(painter, page, dpi);
+        EXPECT_GT(shareOf(image, deviceRegion(dpi, 12, 12, 36, 36), QColor(128, 128, 128), 30), 0.99);
+    }
+}
+
 TEST(PagePainter, PageImagesCarryTheirResolutionAndRefuseImpossibleOnes) {
     PreparedReport report;
     PagePainter painter(report);

@@ -170,6 +170,8 @@ void PagePainter::paintPicture(const PictureItem& item, QPainter& painter) {
     if (!image.isNull()) {
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
+        // Smooth transformation averages a shrunk picture (a scanned logo in a preview) instead of
+        // sampling it.
         painter.drawImage(toRect(item.drawRectangle), image);
         painter.restore();
     }

@@ -81,7 +81,7 @@ void TextPainter::paint(QPainter& painter, const QRectF& box, const text::LaidOu
 
 void TextPainter::paintRun(QPainter& painter, const text::GlyphRun& run, float baseline,
                            const QColor& color) const {
-    if (run.glyphs.empty())
+    if (run.glyphs.empty() || run.face >= fonts_.faceCount())
         return;
     const text::Face& face = fonts_.face(run.face);
     const QRawFont font = rawFonts_.font(face.filePath, face.faceIndex, run.emSize);
