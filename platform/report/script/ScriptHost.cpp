@@ -91,18 +91,20 @@ std::optional<NameHandle> ScriptHost::bindName(std::string_view name) {
         binding.index = outer->id;
         return add(std::move(binding));
     }
-    // A bare object name stands for the object itself (Engine.ShowBand(Child1)).
-    if (dot == std::string_view::npos && runtime_.objects().hasObject(name)) {
-        Binding binding;
-        binding.kind = Binding::Kind::ObjectName;
-        binding.object = ObjectReference{ObjectReference::Source::Named, std::string(name), 0};
-        return add(std::move(binding));
-    }
     return std::nullopt;
 }
 
 std::optional<NameHandle> ScriptHost::bindUndeclaredName(std::string_view name) {
     lastNameWasArray_ = false;
+    // A bare object name stands for the object itself (Engine.ShowBand(Child1)); asked after
+    // system variables, constants and functions, so that an object named Page or Date does not
+    // hide them.
+    if (name.find('.') == std::string_view::npos && runtime_.objects().hasObject(name)) {
+        Binding binding;
+        binding.kind = Binding::Kind::ObjectName;
+        binding.object = ObjectReference{ObjectReference::Source::Named, std::string(name), 0};
+        return add(std::move(binding));
+    }
     // Inside `with X do`, a name nothing else knows is a member of X (innermost first).
     if (!withObjects_.empty())
         return bindMember(withObjects_.back(), name);
