@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <regex>
 
@@ -208,6 +209,47 @@ TEST(PdfText, LigatureClustersExtractAsTheirCharacters) {
     const std::string text = run("pdftotext -raw '" + path + "' -");
     EXPECT_NE(text.find("oficina fluye"), std::string::npos) << text;
     EXPECT_NE(text.find("Caf"), std::string::npos) << text;
+}
+
+TEST(PdfText, MalformedRunsAndGeometryStillGiveAValidFile) {
+    // What a careless caller might pass: ids past the face's glyphs, clusters past the text,
+    // fewer positions than glyphs, sizes and coordinates that are not numbers.
+    FontFaces faces;
+    const FontFace& face = faces.face(kSans, 0);
+    const std::vector<uint16_t> glyphs = {36, 65535, 0, 40, 41};
+    const std::vector<float> xs = {0, 10, 20};
+    const std::vector<uint32_t> clusters = {0, 100, 2, 3, 1000};
+    const double notANumber = std::nan(""), infinite = HUGE_VAL;
+    PageContent page(kA4Width, kA4Height);
+    const double sizes[] = {16, 0, -5, notANumber};
+    for (const double emSize : sizes) {
+        GlyphRun run;
+        run.face = &face;
+        run.emSize = emSize;
+        run.glyphs = glyphs;
+        run.xs = xs;
+        run.clusters = clusters;
+        run.text = "ABCD";
+        run.textEnd = 50;
+        run.originX = 40;
+        run.baselineY = 40;
+        page.drawGlyphs(run);
+    }
+    page.fillRectangle(notANumber, infinite, -infinite, 10, {0, 0, 0});
+    page.line(0, 0, notANumber, 5, Pen{{1, 0, 0}, infinite, {notANumber, -1}});
+    page.rotate(notANumber, 10, 10);
+    page.ellipse(10, 10, 0, 0);
+    page.restore(); // unbalanced
+    page.save();    // left open
+    const std::string path = temporaryPath("malformed.pdf");
+    writePages(path, {page.finish(Compression::Fast)});
+    EXPECT_NE(run("qpdf --check '" + path + "' 2>&1").find("No syntax or stream encoding errors"),
+              std::string::npos)
+        << run("qpdf --check '" + path + "' 2>&1");
+    EXPECT_NE(run("pdftotext '" + path + "' -").find("A"), std::string::npos);
+    // Readers refuse a dash array of zeros; the nonsense pen must have become solid.
+    const std::string content = run("qpdf --qdf --object-streams=disable '" + path + "' - | grep -a ' d$'");
+    EXPECT_EQ(content.find("[0"), std::string::npos) << content;
 }
 
 } // namespace

@@ -147,20 +147,25 @@ void PageContent::setStrokeColour(Rgb colour) {
 void PageContent::setPen(const Pen& pen) {
     setStrokeColour(pen.colour);
     State& state = states_.back();
-    if (state.lineWidth != pen.width) {
-        state.lineWidth = pen.width;
-        appendNumber(content_, pen.width);
+    const double width = std::isfinite(pen.width) && pen.width > 0 ? pen.width : 0;
+    if (state.lineWidth != width) {
+        state.lineWidth = width;
+        appendNumber(content_, width);
         content_.append(" w\n");
     }
-    if (!pen.dash.empty() || state.dashed) {
+    // A dash array of zeros (or of nonsense) is an error for readers: such a pen is solid.
+    bool usableDash = !pen.dash.empty();
+    for (const double length : pen.dash)
+        usableDash = usableDash && std::isfinite(length) && length > 0.005;
+    if (usableDash || state.dashed) {
         content_.push_back('[');
-        for (size_t i = 0; i < pen.dash.size(); ++i) {
+        for (size_t i = 0; usableDash && i < pen.dash.size(); ++i) {
             if (i)
                 content_.push_back(' ');
             appendNumber(content_, pen.dash[i]);
         }
         content_.append("]0 d\n");
-        state.dashed = !pen.dash.empty();
+        state.dashed = usableDash;
     }
     if (state.cap != int(pen.cap)) {
         state.cap = int(pen.cap);
