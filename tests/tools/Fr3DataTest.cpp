@@ -66,10 +66,10 @@ void expectWellFormedQuery(const velkaro::json::Value& query, size_t rows) {
 }
 
 const char* const kInvoices = R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="5.3.16" ScriptText.Text="var&#13;&#10;  Contador: Integer;&#13;&#10;begin&#13;&#10;  if &#60;Clientes.&#34;nif&#34;&#62; = '' then Contador := 0;&#13;&#10;end.">
+<TfrxReport Version="5.3.16" ScriptText.Text="var&#13;&#10;  Contador, Otro: Integer; { Comentado: Integer; }&#13;&#10;function Total: Integer;&#13;&#10;begin&#13;&#10;  Result := 1;&#13;&#10;end;&#13;&#10;begin&#13;&#10;  if &#60;Clientes.&#34;nif&#34;&#62; = '' then Contador := 0;&#13;&#10;  Set('Fijada', 'x');&#13;&#10;end.">
   <TfrxReportPage Name="Page1">
     <TfrxPageHeader Name="PageHeader1" Height="20">
-      <TfrxMemoView Name="Titulo" Text="[titulo] [Periodo] [NoDeclarada] [Contador] [Page#]"/>
+      <TfrxMemoView Name="Titulo" Text="[titulo] [Periodo] [NoDeclarada] [Contador] [Otro] [Total] [Fijada] [Comentado] [Page#]"/>
       <TfrxPictureView Name="Logo" DataSetName="Empresa" DataField="logo"/>
     </TfrxPageHeader>
     <TfrxGroupHeader Name="GroupHeader1" Height="20" Condition="Facturas.&#34;serie&#34;"/>
@@ -104,9 +104,10 @@ TEST(Fr3Data, WritesEveryDatasetFieldAndVariableTheTemplateUses) {
     ASSERT_EQ(run.status, 0) << run.output;
     const velkaro::json::Value document = velkaro::json::parse(run.output);
     ASSERT_TRUE(document.isObject()) << run.output;
-    // titulo names the memo Titulo too, but the data supplies it; the script keeps Contador.
+    // titulo names the memo Titulo too, but the data supplies it; the script declares Contador, Otro
+    // and Total; Fijada it only sets, as a report variable; Comentado is declared in a comment only.
     EXPECT_EQ(memberNames(document.member("params")),
-              (std::set<std::string>{"titulo", "Periodo", "NoDeclarada"}));
+              (std::set<std::string>{"titulo", "Periodo", "NoDeclarada", "Fijada", "Comentado"}));
     EXPECT_EQ(document.member("params").member("Periodo").text(), "enero"); // the template's own value
     EXPECT_TRUE(document.member("consts").isObject());
     const auto qry = document.member("qry");

@@ -81,28 +81,69 @@ bool isNamePart(char c) {
     return isNameStart(c) || (c >= '0' && c <= '9');
 }
 
-// The identifiers of a script, upper-cased: names it declares are its own, not the data's.
-std::unordered_set<std::string> scriptWords(std::string_view script) {
-    std::unordered_set<std::string> words;
+// The names a script declares for itself, upper-cased: variables of its var sections and its
+// routines. Those are the script's, not the data's. A name it only mentions (Set('Periodo', ...))
+// is a report variable and still goes into the data. Comments and strings are skipped.
+std::unordered_set<std::string> scriptDeclaredNames(std::string_view script) {
+    std::unordered_set<std::string> declared;
+    std::vector<std::string> pending; // names of a var declaration before its ':'
+    bool inVarSection = false;
+    bool inType = false;      // between ':' and ';' of a declaration
+    bool routineName = false; // the next name is a procedure's or a function's
     for (size_t i = 0; i < script.size();) {
-        if (!isNamePart(script[i])) {
+        const char c = script[i];
+        if (c == '{') {
+            const size_t end = script.find('}', i);
+            i = end == std::string_view::npos ? script.size() : end + 1;
+        } else if (c == '/' && i + 1 < script.size() && script[i + 1] == '/') {
+            const size_t end = script.find('\n', i);
+            i = end == std::string_view::npos ? script.size() : end + 1;
+        } else if (c == '(' && i + 1 < script.size() && script[i + 1] == '*') {
+            const size_t end = script.find("*)", i + 2);
+            i = end == std::string_view::npos ? script.size() : end + 2;
+        } else if (c == '\'') {
+            const size_t end = script.find('\'', i + 1);
+            i = end == std::string_view::npos ? script.size() : end + 1;
+        } else if (isNameStart(c)) {
+            const size_t start = i;
+            while (i < script.size() && isNamePart(script[i]))
+                ++i;
+            const std::string word = toAsciiUpper(script.substr(start, i - start));
+            if (routineName) {
+                declared.insert(word);
+                routineName = false;
+            } else if (word == "VAR") {
+                inVarSection = true;
+                inType = false;
+                pending.clear();
+            } else if (word == "PROCEDURE" || word == "FUNCTION") {
+                routineName = true;
+                inVarSection = false;
+            } else if (word == "BEGIN" || word == "CONST" || word == "TYPE") {
+                inVarSection = false;
+            } else if (inVarSection && !inType) {
+                pending.push_back(word);
+            }
+        } else {
+            if (inVarSection && c == ':') {
+                declared.insert(pending.begin(), pending.end());
+                pending.clear();
+                inType = true;
+            } else if (inVarSection && c == ';') {
+                inType = false;
+                pending.clear();
+            }
             ++i;
-            continue;
         }
-        const size_t start = i;
-        while (i < script.size() && isNamePart(script[i]))
-            ++i;
-        if (isNameStart(script[start]))
-            words.insert(toAsciiUpper(script.substr(start, i - start)));
     }
-    return words;
+    return declared;
 }
 
 // Binds every name the way a running report of the template would, and records what it binds.
 class RecordingHost final : public ExpressionHost {
 public:
     RecordingHost(UsageBuilder& builder, const TemplateExpressions& names)
-        : builder_(builder), names_(names), scriptWords_(scriptWords(names.scriptText)) {}
+        : builder_(builder), names_(names), scriptNames_(scriptDeclaredNames(names.scriptText)) {}
 
     std::optional<FieldKind> evidence;
     bool grouped = false;
@@ -133,8 +174,8 @@ public:
         return std::nullopt;
     }
     std::optional<NameHandle> bindUndeclaredName(std::string_view name) override {
-        // Not the template's: the data must supply it, unless the script keeps it.
-        if (name.find('.') == std::string_view::npos && !scriptWords_.count(toAsciiUpper(name)))
+        // Not the template's: the data must supply it, unless the script declares it.
+        if (name.find('.') == std::string_view::npos && !scriptNames_.count(toAsciiUpper(name)))
             builder_.variable(name);
         return NameHandle{};
     }
@@ -147,7 +188,7 @@ public:
 private:
     UsageBuilder& builder_;
     const TemplateExpressions& names_;
-    std::unordered_set<std::string> scriptWords_;
+    std::unordered_set<std::string> scriptNames_;
 };
 
 // Reads `dataset."field"` at `at`; the position after the closing quote, or npos. Names are
