@@ -48,6 +48,7 @@ struct BandNode {
     uint32_t appearance = 0xFFFFFFFFu; // the band's own frame and fill; none when it draws nothing
     uint32_t name = 0xFFFFFFFFu;
     bool anyStretching = false; // some object may change size or the band is Stretched
+    bool hasSubreports = false;
 
     BandNode();
     ~BandNode();

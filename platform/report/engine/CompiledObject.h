@@ -14,6 +14,7 @@
 namespace velkaro::report {
 
 class Component;
+struct PageBands;
 
 // How the engine prints an object; what it cannot draw yet prints as its frame and fill.
 enum class CompiledKind { Text, Line, Shape, Picture, Barcode, CheckBox, Gradient, FrameOnly, Subreport };
@@ -78,6 +79,7 @@ struct CompiledObject {
     std::optional<CompiledExpression> valueExpression; // check box Expression / bound picture
     std::string dataField;                             // bound picture / check box field
     std::unique_ptr<BarcodeObject> barcode;
+    PageBands* subreport = nullptr; // the report page a subreport object prints
 };
 
 } // namespace velkaro::report

@@ -122,12 +122,45 @@ bool Preparation::printBand(BandNode& band) {
     RenderedBand rendered = renderBand(band, width);
     const int keep = band.options.keepChild && band.child ? beginKeep() : 0;
     place(band, std::move(rendered));
+    if (band.hasSubreports)
+        printSubreports(band);
     if (setup_.events)
         raise(ReportEvent::AfterPrint, *band.component);
     if (band.child)
         printBand(*band.child);
     endKeep(keep);
     return true;
+}
+
+void Preparation::printSubreports(BandNode& band) {
+    // A subreport that prints itself (directly or through others) would never end.
+    constexpr int kMaximumDepth = 8;
+    if (subreportDepth_ >= kMaximumDepth)
+        fail(std::string(band.component->name()), {}, "subinformes anidados demasiado hondo");
+    const float bandTop = lastBandTop_;
+    const float bandBottom = y_;
+    float bottom = bandBottom;
+    const int startPage = int(out_.pages.size());
+    for (const CompiledObject& object : band.objects) {
+        if (object.kind != CompiledKind::Subreport || !object.visible || !object.subreport)
+            continue;
+        const float savedOffset = xOffset_;
+        ++subreportDepth_;
+        xOffset_ += object.box.left;
+        // Every subreport of the band starts at its own place on the band's page.
+        y_ = int(out_.pages.size()) == startPage ? bandTop + object.box.top : y_;
+        PageBands& sub = *object.subreport;
+        if (sub.reportTitle)
+            printBand(*sub.reportTitle);
+        for (BandNode* master : sub.masters)
+            printDataBand(*master);
+        if (sub.reportSummary)
+            printBand(*sub.reportSummary);
+        xOffset_ = savedOffset;
+        --subreportDepth_;
+        bottom = int(out_.pages.size()) == startPage ? std::max(bottom, y_) : y_;
+    }
+    y_ = bottom;
 }
 
 void Preparation::printFooter(BandNode& footer, bool keepWithLastRow) {
@@ -164,6 +197,23 @@ void Preparation::printDataBand(BandNode& band) {
              "no existe el conjunto de datos «" + band.datasetName + "»");
     if (!band.dataset && band.options.rowCount <= 0)
         return;
+    if (band.dataset && std::find(walking_.begin(), walking_.end(), band.dataset) != walking_.end()) {
+        // A subreport's band over a dataset an enclosing band is walking would move its rows.
+        if (std::find(noted_.begin(), noted_.end(), &band) == noted_.end()) {
+            noted_.push_back(&band);
+            setup_.diagnostics.add(
+                {std::string(band.component->name()), band.datasetName,
+                 "la banda recorre un conjunto de datos que ya recorre otra banda que la contiene; "
+                 "no se imprime",
+                 DiagnosticStage::Evaluate});
+        }
+        return;
+    }
+    walking_.push_back(band.dataset);
+    struct Walking {
+        std::vector<Dataset*>& stack;
+        ~Walking() { stack.pop_back(); }
+    } walking{walking_};
     DataRows rows{*this, band};
     rows.first();
     if (rows.end())

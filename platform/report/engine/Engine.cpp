@@ -1,6 +1,8 @@
 #include "report/engine/Engine.h"
 
+#include "base/AsciiCase.h"
 #include "report/engine/BandTree.h"
+#include "report/engine/CompiledObject.h"
 #include "report/engine/EngineHost.h"
 #include "report/engine/ObjectCompiler.h"
 #include "report/engine/Preparation.h"
@@ -46,6 +48,19 @@ void markSharedDatasets(BandNode& band, std::vector<const Dataset*>& masters, Di
     masters.pop_back();
 }
 
+void linkSubreports(BandNode& band, BandTree& tree) {
+    for (CompiledObject& object : band.objects) {
+        if (object.kind != CompiledKind::Subreport)
+            continue;
+        const std::string_view pageName = object.component->attribute("Page");
+        for (PageBands& page : tree.pages) {
+            if (page.isSubreportPage && equalsIgnoreAsciiCase(page.page->name(), pageName))
+                object.subreport = &page;
+        }
+        band.hasSubreports = band.hasSubreports || object.subreport != nullptr;
+    }
+}
+
 PreparedReportInformation readInformation(const Report& report) {
     const ReportInformation information = report.information();
     PreparedReportInformation result;
@@ -78,8 +93,10 @@ PreparationResult ReportEngine::prepare() {
     EngineHost host(report_, tree, functions_);
     host.compileVariables(result.diagnostics);
     ObjectCompiler compiler(host, fonts_, result.report, result.diagnostics);
-    for (const auto& node : tree.nodes)
+    for (const auto& node : tree.nodes) {
         compiler.compileBand(*node);
+        linkSubreports(*node, tree);
+    }
 
     text::TextLayouter layouter(fonts_);
     PreparationSetup setup{report_, tree, host, layouter, result.diagnostics, progress_, events_, {}, 0, {}};

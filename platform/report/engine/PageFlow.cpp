@@ -142,7 +142,7 @@ void Preparation::startPage() {
     for (BandNode* band : reprinted) {
         if (beforePrint(*band)) {
             RenderedBand rendered = renderBand(*band, contentWidth());
-            append(rendered, columnLeft(column_), y_);
+            append(rendered, columnLeft(column_) + xOffset_, y_);
             y_ += rendered.height;
         }
     }
@@ -266,7 +266,8 @@ void Preparation::place(BandNode& band, RenderedBand rendered) {
                                 : float(band.component->width()) / float(bandColumns);
         if (rowBand_ == &band && rowSlot_ + 1 < bandColumns) {
             ++rowSlot_;
-            const float x = columnLeft(column_) + float(rowSlot_) * (width + float(band.options.columnGap));
+            const float x =
+                columnLeft(column_) + xOffset_ + float(rowSlot_) * (width + float(band.options.columnGap));
             append(rendered, x, rowTop_);
             rowHeight_ = std::max(rowHeight_, rendered.height);
             y_ = rowTop_ + rowHeight_;
@@ -277,8 +278,9 @@ void Preparation::place(BandNode& band, RenderedBand rendered) {
         rowBand_ = &band;
         rowSlot_ = 0;
         rowTop_ = y_;
+        lastBandTop_ = y_;
         rowHeight_ = rendered.height;
-        append(rendered, columnLeft(column_), y_);
+        append(rendered, columnLeft(column_) + xOffset_, y_);
         y_ += rendered.height;
         return;
     }
@@ -291,7 +293,8 @@ void Preparation::place(BandNode& band, RenderedBand rendered) {
         if (!atPageTop())
             breakPage();
     }
-    append(rendered, columnLeft(column_), y_);
+    lastBandTop_ = y_;
+    append(rendered, columnLeft(column_) + xOffset_, y_);
     y_ += rendered.height;
 }
 
@@ -340,12 +343,13 @@ void Preparation::placeSplit(BandNode& band, RenderedBand rendered) {
         }
         for (const PageItem& item : rest.items)
             rest.height = std::max(rest.height, itemBox(item).bottom());
-        append(first, columnLeft(column_), y_);
+        append(first, columnLeft(column_) + xOffset_, y_);
         y_ += cut;
         breakPage();
         rendered = std::move(rest);
     }
-    append(rendered, columnLeft(column_), y_);
+    lastBandTop_ = y_;
+    append(rendered, columnLeft(column_) + xOffset_, y_);
     y_ += rendered.height;
 }
 

@@ -74,6 +74,8 @@ private:
     // Prints a band and its child bands in the flow; false when it was not visible.
     bool printBand(BandNode& band);
     void printFooter(BandNode& footer, bool keepWithLastRow);
+    // The subreports of a band just placed: their pages' bands flow from each object's place.
+    void printSubreports(BandNode& band);
 
     // Raises OnBeforePrint for a band and reads back what a handler may have changed; true when
     // the band is to be printed.
@@ -119,6 +121,11 @@ private:
     bool anyPage_ = false;
     float y_ = 0, pageTop_ = 0, bottom_ = 0, columnTop_ = 0;
     float paperWidth_ = 0, paperHeight_ = 0;
+    float xOffset_ = 0;     // inside a subreport: its left
+    float lastBandTop_ = 0; // where the last band placed in the flow starts
+    int subreportDepth_ = 0;
+    std::vector<Dataset*> walking_;      // datasets of the data bands being printed, outermost first
+    std::vector<const BandNode*> noted_; // bands already reported as left out
     PageMargins margins_;
     int column_ = 0;
     int columnCount_ = 1;
