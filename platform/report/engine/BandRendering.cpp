@@ -1,4 +1,5 @@
 #include "report/engine/ItemGeometry.h"
+#include "report/engine/PictureRefresh.h"
 #include "report/engine/Preparation.h"
 #include "report/language/LanguageError.h"
 
@@ -56,6 +57,12 @@ RenderedBand Preparation::renderBand(BandNode& band, float width) {
     if (setup_.events) {
         for (CompiledObject& object : band.objects) {
             raise(ReportEvent::BeforePrint, *object.component);
+            if (object.kind == CompiledKind::Picture) {
+                loadLinkedPicture(*object.component);
+                // The counting pass keeps no pictures; its changes are seen by the final one.
+                if (finalPass_)
+                    refreshCompiledPicture(object, out_.pictures);
+            }
             readBackObject(object);
         }
     }
