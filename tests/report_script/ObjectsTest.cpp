@@ -1,5 +1,8 @@
 #include "ScriptFixture.h"
 
+#include "../report_engine/EngineFixture.h"
+#include "report/script/ReportScriptHost.h"
+
 #include "report/language/Compiler.h"
 #include "report/language/LanguageError.h"
 #include "report/language/Values.h"
@@ -66,7 +69,7 @@ function F: String;
 begin
   Set('Periodo', '''enero''');
   Report.Variables['Otro'] := 'x';
-  Result := Get('Periodo') + Get('Otro');
+  Result := Get('Periodo') + Report.Variables['Otro'];
 end;
 begin end.)");
     EXPECT_EQ(script->call("F", {}).asString(), "'enero'x");
@@ -88,6 +91,39 @@ end;
 begin end.)");
     EXPECT_EQ(script->call("F", {}).asString(), "abc2");
     EXPECT_EQ(component("ComboBox1").attribute("ItemIndex"), "1");
+}
+
+TEST_F(ObjectsTest, DatasetsAreWalkedAndReadFromScripts) {
+    TableDataset table(
+        "clientes", {"nombre", "saldo"},
+        {{Variant("a"), Variant(1.5)}, {Variant("b"), Variant(-2.0)}, {Variant("c"), Variant(4.5)}});
+    report_.usedDatasets().add(table);
+    ReportScriptHost fields(report_, *objects_);
+    const auto script = std::make_unique<Script>(R"(
+function F: String;
+var total: Extended;
+begin
+  clientes.First;
+  while not clientes.Eof do
+  begin
+    total := total + clientes.FieldByName('saldo').AsFloat;
+    Result := Result + clientes.Value['nombre'] + IntToStr(clientes.RecNo);
+    clientes.Next;
+  end;
+  Result := Result + FloatToStr(total) + <clientes."nombre">;
+end;
+begin end.)",
+                                                 ScriptEnvironment{fields, functions_, *objects_, fields});
+    EXPECT_TRUE(script->compileErrors().empty());
+    EXPECT_EQ(script->call("F", {}).asString(), "a1b2c34");
+    try {
+        (void)compile("function G: Variant;\nbegin\n  Result := "
+                      "clientes.FieldByName('falta').AsString\nend;\nbegin end.")
+            ->call("G", {});
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& error) {
+        EXPECT_NE(std::string(error.what()).find("falta"), std::string::npos) << error.what();
+    }
 }
 
 TEST_F(ObjectsTest, MainBlockRunsAndGlobalsAreVisibleOutside) {

@@ -44,6 +44,11 @@ Variant MemberValueNode::evaluate(EvaluationContext& context) const {
     return runtime_.objects().read(object.asString(), steps);
 }
 
+Variant IndexedMemberNode::evaluate(EvaluationContext&) const {
+    const std::string object = chain_.object.resolve(runtime_);
+    return runtime_.objects().read(object, chain_.evaluateSteps(runtime_));
+}
+
 Variant ConversionNode::evaluate(EvaluationContext& context) const {
     return convertForStore(kind_, base_->evaluate(context), context.rules());
 }
@@ -82,6 +87,12 @@ NodePointer ScriptPostfixBinder::bindPostfix(NodePointer base, std::string_view 
             !slot && dynamic_cast<const NameNode*>(base.get()) && host_.lastNameWasArray();
         if (localArray || globalArray)
             return std::make_unique<ArrayItemNode>(std::move(base), std::move(arguments), runtime_);
+        if (std::optional<MemberChain> member = host_.lastMember();
+            member && !slot && dynamic_cast<const NameNode*>(base.get())) {
+            member->steps.back().arguments = std::move(arguments);
+            member->steps.back().hasArguments = true;
+            return std::make_unique<IndexedMemberNode>(std::move(*member), runtime_);
+        }
         if (arguments.size() != 1)
             throw CompileError(CompileErrorKind::Syntax, "Solo una matriz admite varios índices", position);
         return std::make_unique<IndexNode>(std::move(base), std::move(arguments.front()));

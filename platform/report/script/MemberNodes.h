@@ -26,6 +26,18 @@ private:
     Runtime& runtime_;
 };
 
+// Object.Member[indexes] (Report.Variables['x'], ds.Value['f']): the chain read with the indexes
+// on its last step.
+class IndexedMemberNode final : public ExpressionNode {
+public:
+    IndexedMemberNode(MemberChain chain, Runtime& runtime) : chain_(std::move(chain)), runtime_(runtime) {}
+    Variant evaluate(EvaluationContext& context) const override;
+
+private:
+    MemberChain chain_;
+    Runtime& runtime_;
+};
+
 // ds.FieldByName('x').AsString and friends: conversions of the value itself.
 class ConversionNode final : public ExpressionNode {
 public:

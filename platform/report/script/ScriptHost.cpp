@@ -64,7 +64,19 @@ std::optional<NameHandle> ScriptHost::bindMember(const ObjectReference& object, 
     binding.kind = Binding::Kind::Member;
     binding.object = object;
     binding.steps = splitPath(path);
-    return add(std::move(binding));
+    const NameHandle handle = add(std::move(binding));
+    lastMember_ = handle.id;
+    return handle;
+}
+
+std::optional<MemberChain> ScriptHost::lastMember() const {
+    if (!lastMember_)
+        return std::nullopt;
+    const Binding& binding = bindings_.at(*lastMember_);
+    MemberChain chain{binding.object, {}};
+    for (const MemberStep& step : binding.steps)
+        chain.steps.push_back(StepExpression{step.name, {}, false});
+    return chain;
 }
 
 std::optional<FieldHandle> ScriptHost::bindField(std::string_view dataset, std::string_view field) {
@@ -73,6 +85,7 @@ std::optional<FieldHandle> ScriptHost::bindField(std::string_view dataset, std::
 
 std::optional<NameHandle> ScriptHost::bindName(std::string_view name) {
     lastNameWasArray_ = false;
+    lastMember_.reset();
     const size_t dot = name.find('.');
     if (dot == std::string_view::npos) {
         if (const auto global = findGlobal(name)) {
@@ -96,6 +109,7 @@ std::optional<NameHandle> ScriptHost::bindName(std::string_view name) {
 
 std::optional<NameHandle> ScriptHost::bindUndeclaredName(std::string_view name) {
     lastNameWasArray_ = false;
+    lastMember_.reset();
     // A bare object name stands for the object itself (Engine.ShowBand(Child1)); asked after
     // system variables, constants and functions, so that an object named Page or Date does not
     // hide them.

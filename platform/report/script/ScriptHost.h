@@ -36,6 +36,9 @@ public:
     [[nodiscard]] std::optional<ObjectReference> objectNamed(std::string_view head) const;
     // Whether the last name bound was a global array (the parser asks right after binding it).
     [[nodiscard]] bool lastNameWasArray() const { return lastNameWasArray_; }
+    // The member chain the last name bound to (Report.Variables, ds.Value), for an index that
+    // follows it; nullopt when it was no member.
+    [[nodiscard]] std::optional<MemberChain> lastMember() const;
 
     std::optional<FieldHandle> bindField(std::string_view dataset, std::string_view field) override;
     std::optional<NameHandle> bindName(std::string_view name) override;
@@ -64,6 +67,7 @@ private:
     NameIndex<size_t> globalIndex_;
     std::vector<Binding> bindings_;
     bool lastNameWasArray_ = false;
+    std::optional<size_t> lastMember_; // binding index
 };
 
 } // namespace velkaro::report::script
