@@ -193,6 +193,37 @@ TEST(PdfText, MissingGlyphsDoNotExtractAsOtherCharacters) {
     EXPECT_EQ(text.find("aba"), std::string::npos) << text;
 }
 
+TEST(PdfText, SpacesExtractAsSpacesAfterANoBreakSpaceSharedTheirGlyph) {
+    // A face that draws U+00A0 with the space's glyph (Liberation has a glyph of its own, so the
+    // run is made so here); amounts with no-break spaces come first, on this page and an earlier one.
+    FontFaces faces;
+    const FontFace& face = faces.face(kSans, 0);
+    auto amount = shape(kSans, 0, "1 234,50", 16);
+    amount.text = "1\xC2\xA0"
+                  "234,50";
+    for (size_t i = 2; i < amount.clusters.size(); ++i)
+        ++amount.clusters[i]; // the no-break space takes two bytes
+    const auto words = shape(kSans, 0, "Total saldo", 16);
+    ASSERT_EQ(amount.glyphs[1], words.glyphs[5]);
+    std::vector<FinishedPage> pages;
+    PageContent first(kA4Width, kA4Height);
+    first.drawGlyphs(runOf(face, amount, 16, 40, 40));
+    pages.push_back(first.finish(Compression::Fast));
+    PageContent second(kA4Width, kA4Height);
+    second.drawGlyphs(runOf(face, amount, 16, 40, 40));
+    second.drawGlyphs(runOf(face, words, 16, 40, 80));
+    pages.push_back(second.finish(Compression::Fast));
+    const std::string path = temporaryPath("spaces.pdf");
+    writePages(path, pages);
+    // pdftotext prints U+00A0 as a blank, so read the map itself: the glyph stands for U+0020.
+    char entry[16];
+    std::snprintf(entry, sizeof entry, "<%04X>", unsigned(words.glyphs[5]));
+    const std::string map =
+        run("qpdf --qdf --object-streams=disable '" + path + "' - | grep -a '^" + entry + "'");
+    EXPECT_EQ(map, std::string(entry) + "<0020>\n");
+    EXPECT_NE(run("pdftotext -raw '" + path + "' -").find("Total saldo"), std::string::npos);
+}
+
 TEST(PdfText, LigatureClustersExtractAsTheirCharacters) {
     // Combining marks and ligatures: several characters on one glyph, several glyphs on one character.
     FontFaces faces;

@@ -251,8 +251,10 @@ void PageContent::recordCharacters(PageFontUse& use, const GlyphRun& run) {
         end = std::min(end, run.text.size());
         if (start >= end)
             continue;
-        use.mapped[glyph >> 6] |= uint64_t(1) << (glyph & 63);
-        use.characters.emplace_back(glyph, std::string(run.text.substr(start, end - start)));
+        const std::string_view characters = run.text.substr(start, end - start);
+        if (!isSpaceStandIn(characters))
+            use.mapped[glyph >> 6] |= uint64_t(1) << (glyph & 63);
+        use.characters.emplace_back(glyph, std::string(characters));
     }
 }
 

@@ -49,6 +49,13 @@ struct GlyphRun {
     bool syntheticItalic = false;
 };
 
+// No-break and figure spaces share the space's glyph in many faces. A glyph first seen for one of
+// them is mapped provisionally: a later plain space takes its place, so text extracts and searches
+// with ordinary spaces.
+[[nodiscard]] inline bool isSpaceStandIn(std::string_view characters) {
+    return characters == "\xC2\xA0" || characters == "\xE2\x80\x87" || characters == "\xE2\x80\xAF";
+}
+
 // The glyphs a page used from one face, with the characters each first stood for.
 struct PageFontUse {
     const FontFace* face = nullptr;

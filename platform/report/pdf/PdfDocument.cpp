@@ -72,9 +72,16 @@ void PdfDocument::addPage(FinishedPage&& page) {
                 target.used[word] |= use.used[word];
             for (auto& [glyph, characters] : use.characters) {
                 uint64_t& bits = target.mapped[glyph >> 6];
-                if ((bits >> (glyph & 63)) & 1)
+                if ((bits >> (glyph & 63)) & 1) {
+                    if (characters == " ")
+                        for (const size_t index : target.provisional)
+                            if (target.characters[index].first == glyph)
+                                target.characters[index].second.assign(1, ' ');
                     continue;
+                }
                 bits |= uint64_t(1) << (glyph & 63);
+                if (isSpaceStandIn(characters))
+                    target.provisional.push_back(target.characters.size());
                 target.characters.emplace_back(glyph, std::move(characters));
             }
             resources.append("/F");

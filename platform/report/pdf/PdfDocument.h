@@ -66,6 +66,7 @@ private:
         std::vector<uint64_t> used;
         std::vector<uint64_t> mapped;
         std::vector<std::pair<uint16_t, std::string>> characters;
+        std::vector<size_t> provisional; // characters entries of space stand-ins
     };
     DocumentFont& font(const FontFace* face);
     int pictureObject(const PictureSource& picture);

@@ -150,8 +150,11 @@ std::vector<std::string> writePdf(const PreparedReport& report, const PdfOptions
             options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
         threads = unsigned(std::min<size_t>(threads, report.pages.size()));
         PagePipeline pipeline(report, table, options.compression, threads);
-        for (size_t i = 0; i < report.pages.size(); ++i)
+        for (size_t i = 0; i < report.pages.size(); ++i) {
             document.addPage(pipeline.next());
+            if (options.pageWritten && !options.pageWritten(i + 1))
+                throw PdfWritingCancelled("Impresión cancelada");
+        }
         warnings = pipeline.takeWarnings();
         document.finish();
     } else {

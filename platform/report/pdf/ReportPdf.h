@@ -3,6 +3,9 @@
 #include "report/pages/PreparedPage.h"
 #include "report/pdf/PdfDocument.h"
 
+#include "base/Error.h"
+
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +24,15 @@ struct PdfOptions {
     // few per thread are held at once.
     unsigned threads = 0;
     Compression compression = Compression::Fast;
+    // Called after each page is written with the number written so far; false stops the writing
+    // (writePdf then throws PdfWritingCancelled). Empty: not called.
+    std::function<bool(size_t pagesWritten)> pageWritten;
+};
+
+// The pageWritten callback asked to stop; the output holds an unfinished document.
+class PdfWritingCancelled : public Error {
+public:
+    using Error::Error;
 };
 
 // Writes every page of the prepared report to `out`. The report's FontLibrary is only read, and
