@@ -35,6 +35,8 @@ struct BandNode {
     // (endlessly, when it starts them again): it is left out.
     bool sharesMasterDataset = false;
 
+    std::optional<CompiledExpression> outline; // OutlineText: the entry this band adds to the outline
+
     // Group headers: the condition and the matching footer.
     std::optional<CompiledExpression> condition;
     BandNode* groupFooter = nullptr;

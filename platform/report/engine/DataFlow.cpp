@@ -122,6 +122,8 @@ bool Preparation::printBand(BandNode& band) {
     RenderedBand rendered = renderBand(band, width);
     const int keep = band.options.keepChild && band.child ? beginKeep() : 0;
     place(band, std::move(rendered));
+    if (band.outline && !isDataBand(band.kind) && band.kind != BandKind::GroupHeader)
+        addOutline(band, false);
     if (band.hasSubreports)
         printSubreports(band);
     if (setup_.events)
@@ -130,6 +132,22 @@ bool Preparation::printBand(BandNode& band) {
         printBand(*band.child);
     endKeep(keep);
     return true;
+}
+
+bool Preparation::addOutline(BandNode& band, bool opensLevel) {
+    if (!finalPass_ || !band.outline)
+        return false;
+    std::string title;
+    try {
+        title = valueToText(band.outline->evaluate(context_), setup_.rules.settings());
+    } catch (const Error& error) {
+        fail(std::string(band.component->name()), band.outline->text(), error.what());
+    }
+    std::vector<OutlineEntry>& level = outlinePath_.empty() ? out_.outline : *outlinePath_.back();
+    level.push_back({std::move(title), uint32_t(out_.pages.size() - 1), lastBandTop_, {}});
+    if (opensLevel)
+        outlinePath_.push_back(&level.back().children);
+    return opensLevel;
 }
 
 void Preparation::printSubreports(BandNode& band) {
@@ -294,7 +312,7 @@ void Preparation::printDataRow(BandNode& band, int64_t row) {
     lastRowMark_ = {out_.pages.size() - 1, page().items.size(), y_, column_};
     const int keep = band.options.keepTogether && !band.details.empty() ? beginKeep() : 0;
     setup_.host.accumulate(band, band.visible, context_);
-    printBand(band);
+    const bool outlined = printBand(band) && addOutline(band, !band.details.empty());
     PageCounters& counters = setup_.host.counters();
     const int64_t line = counters.line, lineNumber = counters.lineNumber;
     if (setup_.events && !band.details.empty())
@@ -305,6 +323,8 @@ void Preparation::printDataRow(BandNode& band, int64_t row) {
     }
     counters.line = line;
     counters.lineNumber = lineNumber;
+    if (outlined && !band.details.empty())
+        closeOutline();
     endKeep(keep);
 }
 
@@ -315,7 +335,7 @@ void Preparation::openGroups(BandNode& band, size_t from) {
         if (group.groupFooter)
             setup_.host.startAggregates(*group.groupFooter);
         groupKeeps_[&group] = group.options.keepTogether ? beginKeep() : 0;
-        printBand(group);
+        groupOutlines_[&group] = printBand(group) && addOutline(group, true);
         if (group.options.reprintOnNewPage)
             reprint_.push_back(&group);
     }
@@ -332,6 +352,8 @@ void Preparation::closeGroups(BandNode& band, size_t from) {
         if (group.groupFooter)
             setup_.host.endAggregates(*group.groupFooter);
         endKeep(groupKeeps_[&group]);
+        if (groupOutlines_[&group])
+            closeOutline();
     }
 }
 

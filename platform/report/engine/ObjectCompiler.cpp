@@ -130,6 +130,14 @@ void ObjectCompiler::compileBand(BandNode& band) {
                               error.what(), DiagnosticStage::Compile});
         }
     }
+    if (!band.options.outlineText.empty()) {
+        try {
+            band.outline = compileExpression(band.options.outlineText, host_.environment());
+        } catch (const Error& error) {
+            diagnostics_.add({std::string(component.name()) + ".OutlineText", band.options.outlineText,
+                              error.what(), DiagnosticStage::Compile});
+        }
+    }
     band.anyStretching = band.options.stretched;
     band.name = internName(component.name());
     if (componentKind(component.className()) == ComponentKind::Other) {

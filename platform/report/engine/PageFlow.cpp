@@ -156,6 +156,10 @@ void Preparation::appendFixed(BandNode* band, float y) {
     RenderedBand rendered = renderBand(*band, contentWidth());
     append(rendered, margins_.left, y);
     y_ = y + rendered.height;
+    if (band->kind == BandKind::ReportTitle) {
+        lastBandTop_ = y;
+        addOutline(*band, false);
+    }
     if (band->child)
         appendFixed(band->child, y_);
 }

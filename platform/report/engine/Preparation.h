@@ -74,6 +74,10 @@ private:
     // Prints a band and its child bands in the flow; false when it was not visible.
     bool printBand(BandNode& band);
     void printFooter(BandNode& footer, bool keepWithLastRow);
+    // Adds the band's OutlineText entry where the band was placed, under the open entries; with
+    // opensLevel the entry takes what follows until closeOutline(). False when nothing was added.
+    bool addOutline(BandNode& band, bool opensLevel);
+    void closeOutline() { outlinePath_.pop_back(); }
     // The subreports of a band just placed: their pages' bands flow from each object's place.
     void printSubreports(BandNode& band);
 
@@ -124,6 +128,8 @@ private:
     float xOffset_ = 0;     // inside a subreport: its left
     float lastBandTop_ = 0; // where the last band placed in the flow starts
     int subreportDepth_ = 0;
+    std::vector<std::vector<OutlineEntry>*> outlinePath_;
+    std::unordered_map<const BandNode*, bool> groupOutlines_;
     std::vector<Dataset*> walking_;      // datasets of the data bands being printed, outermost first
     std::vector<const BandNode*> noted_; // bands already reported as left out
     PageMargins margins_;
