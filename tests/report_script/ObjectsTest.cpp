@@ -126,6 +126,16 @@ begin end.)",
     }
 }
 
+TEST_F(ObjectsTest, ReportVariablesAreAssignedByName) {
+    report_.variables().set("Titulo", Variant("'viejo'"));
+    ReportScriptHost names(report_, *objects_);
+    Script script("procedure P;\nbegin\n  Titulo := '''nuevo''';\nend;\nbegin end.",
+                  ScriptEnvironment{names, functions_, *objects_, names});
+    EXPECT_TRUE(script.compileErrors().empty());
+    script.call("P", {});
+    EXPECT_EQ(report_.variables().find("Titulo")->asString(), "'nuevo'");
+}
+
 TEST_F(ObjectsTest, MainBlockRunsAndGlobalsAreVisibleOutside) {
     const auto script = compile(R"(
 var Total: Integer;

@@ -118,6 +118,11 @@ TargetPointer ScriptCompiler::target() {
             steps.push_back(StepExpression{name, {}, false});
             return std::make_unique<MemberTarget>(MemberChain{host_.withObjects().back(), std::move(steps)});
         }
+        if (!variable && lexer_.current().kind != TokenKind::LeftBracket) {
+            // A report variable: assigned through the report's host.
+            if (const auto handle = host_.bindName(name))
+                return std::make_unique<HostNameTarget>(host_, *handle);
+        }
         if (!variable)
             fail("Variable desconocida: " + name, position);
         if (lexer_.current().kind == TokenKind::LeftBracket) {

@@ -158,4 +158,22 @@ Variant ScriptHost::nameValue(NameHandle name, EvaluationContext& context) {
     return outer_.nameValue(NameHandle{binding.index}, context);
 }
 
+void ScriptHost::assignName(NameHandle name, Variant value) {
+    const Binding& binding = bindings_.at(name.id);
+    switch (binding.kind) {
+    case Binding::Kind::Global:
+        runtime_.globals.at(binding.index) =
+            convertForStore(runtime_.globalKinds.at(binding.index), std::move(value), runtime_.rules());
+        return;
+    case Binding::Kind::Member:
+        runtime_.objects().write(binding.object.resolve(runtime_), binding.steps, value);
+        return;
+    case Binding::Kind::ObjectName:
+        throw EvaluationError("No se puede asignar un valor al objeto " + binding.object.name);
+    case Binding::Kind::Outer:
+        break;
+    }
+    outer_.assignName(NameHandle{binding.index}, std::move(value));
+}
+
 } // namespace velkaro::report::script

@@ -47,6 +47,7 @@ public:
     Variant fieldValue(FieldHandle field) override;
     Variant nameValue(NameHandle name, EvaluationContext& context) override;
     Variant aggregateValue(AggregateHandle aggregate) override;
+    void assignName(NameHandle name, Variant value) override;
 
 private:
     struct Binding {

@@ -93,6 +93,18 @@ private:
     MemberChain chain_;
 };
 
+// A name the report knows (a report variable): assigned through its host.
+class HostNameTarget final : public Target {
+public:
+    HostNameTarget(ExpressionHost& host, NameHandle name) : host_(host), name_(name) {}
+    Variant read(Runtime& runtime) const override { return host_.nameValue(name_, runtime.context()); }
+    void write(Runtime&, Variant value) const override { host_.assignName(name_, std::move(value)); }
+
+private:
+    ExpressionHost& host_;
+    NameHandle name_;
+};
+
 // s[i] := 'x': one character of a string variable, from 1.
 class CharacterTarget final : public Target {
 public:
