@@ -37,9 +37,11 @@ public:
         log.emplace_back(component.name());
         if (component.name() == "MasterData1")
             handlers.emplace_back(handlerName);
-        // A handler hides A from the second row on.
+        // A handler hides A from the second row on, and gives Head a text with an expression.
         if (component.name() == "A")
             component.setBoolean("Visible", ++rowsOfA < 2);
+        if (component.name() == "Head")
+            component.setText("página [Page#]");
     }
 
     std::vector<std::string> log;
@@ -66,6 +68,9 @@ TEST(EngineEvents, BeforePrintForBandsThenTheirObjectsHiddenOnesIncluded) {
     ASSERT_EQ(a.size(), 1u) << "hidden by the handler on the second row";
     EXPECT_EQ(a[0].text, "a1");
     EXPECT_TRUE(linesNamed(lines, "B").empty());
+    const auto head = linesNamed(lines, "Head");
+    ASSERT_EQ(head.size(), 1u);
+    EXPECT_EQ(head[0].text, "página 1");
 }
 
 TEST(EngineEvents, BothPassesRaiseThem) {

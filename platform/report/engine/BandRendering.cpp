@@ -51,6 +51,22 @@ static void readBackObject(CompiledObject& object) {
                      float(component.height())};
 }
 
+void Preparation::recompileText(CompiledObject& object, BandNode& band) {
+    TextObject& text = *object.text;
+    text.source = std::string(object.component->text());
+    DiagnosticList problems;
+    setup_.host.setCompilingBand(&band);
+    text.text = CompiledText::compile(object.component->name(), text.source, text.options,
+                                      setup_.host.environment(), problems);
+    setup_.host.setCompilingBand(nullptr);
+    text.hasCompileError = !problems.empty();
+    if (text.hasCompileError) {
+        text.firstCompileError = problems.entries().front().describe();
+        for (const ReportDiagnostic& problem : problems.entries())
+            setup_.diagnostics.add(problem);
+    }
+}
+
 RenderedBand Preparation::renderBand(BandNode& band, float width) {
     RenderedBand rendered;
     rendered.height = float(band.height);
@@ -64,6 +80,8 @@ RenderedBand Preparation::renderBand(BandNode& band, float width) {
                     refreshCompiledPicture(object, out_.pictures);
             }
             readBackObject(object);
+            if (object.text && !object.text->boundToField && object.component->text() != object.text->source)
+                recompileText(object, band);
         }
     }
     // The counting pass needs only heights, and a band that cannot stretch has its own.

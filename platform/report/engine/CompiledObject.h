@@ -22,6 +22,9 @@ enum class CompiledKind { Text, Line, Shape, Picture, Barcode, CheckBox, Gradien
 // The text part of a text object, compiled once per preparation.
 struct TextObject {
     CompiledText text;
+    std::string source;        // the text compiled; a handler that changes it has it compiled again
+    TextOptions options;       // delimiters and AllowExpressions, for compiling again
+    bool boundToField = false; // DataField: the text is the field's, whatever the Text says
     std::optional<DisplayFormat> objectFormat;
     std::vector<DisplayFormat> perExpression; // <Formats>
     ZeroDisplay zeros = ZeroDisplay::Show;

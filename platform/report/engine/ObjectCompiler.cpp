@@ -263,6 +263,9 @@ void ObjectCompiler::compileText(CompiledObject& object, const Component& compon
                  std::string(component.dataField()) + "\">" + textOptions.delimiters.close;
         textOptions.expressions = ExpressionUse::Evaluate;
     }
+    text->source = source;
+    text->options = textOptions;
+    text->boundToField = !component.dataField().empty();
     DiagnosticList compileProblems;
     text->text =
         CompiledText::compile(component.name(), source, textOptions, host_.environment(), compileProblems);

@@ -91,6 +91,8 @@ private:
     void renderText(CompiledObject& object, std::vector<PageItem>& items);
     void renderObject(CompiledObject& object, std::vector<PageItem>& items);
     void renderBarcode(CompiledObject& object, std::vector<PageItem>& items);
+    // A listener changed the object's text: compile it again.
+    void recompileText(CompiledObject& object, BandNode& band);
     void stretchBand(BandNode& band, RenderedBand& rendered, const std::vector<size_t>& itemOfObject);
     [[noreturn]] void fail(std::string objectName, std::string expression, std::string message);
 
