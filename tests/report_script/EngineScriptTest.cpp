@@ -3,6 +3,7 @@
 #include "../report_engine/EngineFixture.h"
 
 #include "report/language/FunctionRegistry.h"
+#include "report/script/DialogForm.h"
 #include "report/script/ReportScriptHost.h"
 #include "report/script/ScriptEvents.h"
 #include "report/script/TemplateObjects.h"
@@ -88,6 +89,70 @@ TEST(EngineScript, HandlersHideRowsAndTextsCallScriptFunctions) {
     EXPECT_EQ(fixture.report.root().findByName("Imp")->attribute("Font.Color"), "255");
     // The hidden row's objects get no OnBeforePrint.
     EXPECT_EQ(script.globalValue(*script.findGlobal("Printed")).asInteger(), 2);
+}
+
+// The filter dialog: what the user types in Edit1 decides which rows print.
+constexpr std::string_view kFilteredPage =
+    R"(<TfrxMasterData Name="MasterData1" Left="0" Top="50" Width="718" Height="20" DataSetName="ventas"
+                       OnBeforePrint="MasterData1OnBeforePrint">
+         <TfrxMemoView Name="Nombre" Left="0" Top="0" Width="200" Height="20" Text="[ventas.&#34;nombre&#34;]"/>
+       </TfrxMasterData>)";
+
+constexpr const char* kFilterScript = R"(
+var Wanted: String;
+procedure Button1OnClick(Sender: TfrxComponent);
+begin
+  Wanted := Trim(Edit1.Text);
+  if Wanted <> '' then Button1.ModalResult := mrOk;
+end;
+procedure MasterData1OnBeforePrint(Sender: TfrxComponent);
+begin
+  MasterData1.Visible := Pos(Wanted, <ventas."nombre">) > 0;
+end;
+begin
+end.)";
+
+TEST(EngineScript, DialogAnswerFiltersWhatPrints) {
+    std::string xml = reportXml(kFilteredPage);
+    xml.insert(xml.find("</TfrxReport>"),
+               R"(<TfrxDialogPage Name="Dialogo" Width="200" Height="100">
+                    <TfrxEditControl Name="Edit1" Left="8" Top="8" Width="100" Height="21"/>
+                    <TfrxButtonControl Name="Button1" Left="8" Top="40" Width="75" Height="25" OnClick="Button1OnClick"/>
+                  </TfrxDialogPage>
+)");
+    PreparedFixture fixture(xml);
+    fixture.addDataset(std::make_unique<TableDataset>(
+        "ventas", std::vector<std::string>{"nombre"},
+        std::vector<TableDataset::Row>{{Variant("Norte 1")}, {Variant("Sur 1")}, {Variant("Norte 2")}}));
+    TemplateObjects objects(fixture.report);
+    ReportScriptHost host(fixture.report, objects);
+    const FunctionRegistry standard = standardFunctions();
+    Script script(kFilterScript, ScriptEnvironment{host, standard, objects, host});
+    ASSERT_TRUE(script.compileErrors().empty());
+    script.runMain();
+
+    // The user's answer, as the dialog window would write it.
+    const auto pages = visibleDialogPages(fixture.report);
+    ASSERT_EQ(pages.size(), 1u);
+    DialogForm form(*pages.front(), &script);
+    form.open();
+    fixture.report.root().findByName("Edit1")->setText(" Norte ");
+    ASSERT_EQ(form.click("Button1"), kModalOk);
+
+    ScriptEvents events(script);
+    text::FontLibrary fonts;
+    ReportEngine engine(fixture.report, fonts, script.functions());
+    engine.setEvents(&events);
+    const PreparationResult result = engine.prepare();
+    ASSERT_EQ(result.outcome, PreparationOutcome::Prepared);
+    std::vector<std::string> printed;
+    for (const PreparedPage& page : result.report.pages) {
+        for (const PageItem& item : page.items) {
+            if (const auto* text = std::get_if<TextItem>(&item))
+                printed.push_back(text->text.text());
+        }
+    }
+    EXPECT_EQ(printed, (std::vector<std::string>{"Norte 1", "Norte 2"}));
 }
 
 } // namespace
