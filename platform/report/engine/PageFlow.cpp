@@ -72,6 +72,8 @@ void Preparation::checkCancel() {
 void Preparation::startPage() {
     const PageSetup& setup = layout_->setup;
     PreparedPage& added = out_.pages.emplace_back();
+    if (out_.pages.size() >= 2)
+        added.items.reserve(out_.pages[out_.pages.size() - 2].items.size());
     paperWidth_ = float(setup.paperWidth) * kUnitsPerMillimetre;
     paperHeight_ = float(setup.paperHeight) * kUnitsPerMillimetre;
     margins_ = {setup.leftMargin * kUnitsPerMillimetre, setup.topMargin * kUnitsPerMillimetre,
@@ -185,6 +187,8 @@ void Preparation::finishPage(bool lastPage) {
     }
     if (endless)
         page().paperHeight = std::max(double(y_) + margins_.bottom, 1.0);
+    // Thousands of pages each keep only what they hold.
+    page().items.shrink_to_fit();
     inPageFrame_ = false;
 }
 
