@@ -78,6 +78,7 @@ struct CompiledObject {
     LineItem line;                    // Line: from/to relative to the band
     ShapeItem shape;
     PictureItem picture;
+    std::string pictureSource; // the template's picture property the item was made from
     CheckBoxItem checkBox;
     std::optional<CompiledExpression> valueExpression; // check box Expression / bound picture
     std::string dataField;                             // bound picture / check box field

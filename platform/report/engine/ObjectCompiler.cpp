@@ -377,6 +377,8 @@ void ObjectCompiler::compilePicture(CompiledObject& object, const Component& com
     item.name = object.name;
     if (options.transparent)
         item.transparentColor = options.transparentColor;
+    if (const std::string* source = component.findAttribute("Picture.PropData"))
+        object.pictureSource = *source;
     std::optional<Picture> picture;
     try {
         picture = readPicture(component);

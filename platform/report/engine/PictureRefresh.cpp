@@ -48,12 +48,14 @@ void loadLinkedPicture(Component& object) {
 }
 
 void refreshCompiledPicture(CompiledObject& object, std::vector<PictureResource>& pictures) {
-    PictureItem& item = object.picture;
-    const std::string image = currentImage(*object.component);
-    const bool compiled = item.picture < pictures.size();
-    if (compiled ? pictures[item.picture].bytes == image : image.empty())
+    // The property text tells whether anything changed without decoding the picture again.
+    const std::string* source = object.component->findAttribute("Picture.PropData");
+    if (source ? *source == object.pictureSource : object.pictureSource.empty())
         return;
+    object.pictureSource = source ? *source : std::string();
+    PictureItem& item = object.picture;
     item.picture = kNoIndex;
+    const std::string image = currentImage(*object.component);
     const PictureSize size = pictureSize(image);
     if (size.format.empty() || size.width <= 0 || size.height <= 0)
         return;

@@ -14,7 +14,7 @@ inline constexpr size_t kMaximumLinkedFileBytes = size_t(64) << 20;
 
 // Brings a compiled picture object up to date with its template object, whose picture a listener
 // may have filled, replaced or emptied. A changed picture is added once to `pictures`, and every
-// later instance points at that entry; an unchanged one costs a comparison only.
+// later instance points at that entry; an unchanged one costs a comparison of the property text.
 void refreshCompiledPicture(CompiledObject& object, std::vector<PictureResource>& pictures);
 
 } // namespace velkaro::report
