@@ -2,6 +2,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "hooks/RemotePictures.h"
+#include "hooks/TemplateUpload.h"
 #include "report/engine/Engine.h"
 #include "report/model/Picture.h"
 #include "report/model/Report.h"
@@ -363,15 +364,26 @@ TEST(RemotePictures, FileLinkComesAfterTheHook) {
     }
 }
 
-TEST(RemotePictures, LaterPlainRequestsStayPlainAfterAnHttpsPicture) {
-    Servers servers;
-    servers.plain.on("/data", Reply::ok("OK"));
-    PictureJob job(pictureTemplate(servers.secure.url("/img/logo.png")));
+// The designer's upload after an HTTPS picture: plain HTTP on port 80 (tests run as root), with the
+// TLS transport still attached, and the template it carries holds the downloaded picture.
+TEST(RemotePictures, UploadAfterAnHttpsPictureStaysPlain) {
+    LoopbackHttpServer secure("127.0.0.1", 0, velkaro::testing::TlsServerSettings{});
+    secure.on("/img/logo.png", Reply::ok(encodedImage(solidImage(4, 4, kRed), PictureDecoder::Png)));
+    LoopbackHttpServer site("127.0.0.9", 80);
+    site.on("/orvane/savefr3.php", Reply::ok("OK"));
+    PictureJob job(pictureTemplate(secure.url("/img/logo.png")));
     job.prepare();
     ASSERT_EQ(job.IdHTTP1.tlsTransport(), &job.IdSSLIOHandlerSocketOpenSSL1);
-    EXPECT_EQ(job.IdHTTP1.get(servers.plain.url("/data")), "OK");
-    ASSERT_EQ(servers.plain.requests().size(), 1u);
-    EXPECT_TRUE(servers.plain.requests().front().tlsVersion.empty());
+
+    const std::string host = "127.0.0.9", f = "factura", p = "12";
+    std::vector<std::string> messages;
+    TemplateUpload upload(job.report, job.IdHTTP1, host, f, p,
+                          [&messages](const std::string& text) { messages.push_back(text); });
+    EXPECT_TRUE(upload.frxDesigner1SaveReport(job.report, false));
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(site.requests().size(), 1u);
+    EXPECT_TRUE(site.requests().front().tlsVersion.empty());
+    EXPECT_NE(site.requests().front().body.find("Picture.PropData=\""), std::string::npos);
 }
 
 } // namespace
