@@ -205,7 +205,10 @@ TEST(RemotePictures, DownloadedButNotShown) {
         {servers.plain.url("/img/wrong.jpg"), "/img/wrong.jpg"},
         {servers.plain.url("/img/huge.png"), "/img/huge.png"},
         {servers.plain.url("/img/missing.png"), "/img/missing.png"},
+        // Redirected to https while the plain download detached the TLS transport.
+        {servers.plain.url("/img/moved.png"), "/img/moved.png"},
     };
+    servers.plain.on("/img/moved.png", Reply::redirect(302, servers.secure.url("/img/logo.png")));
     for (const Case& c : cases) {
         PictureJob job(pictureTemplate(c.address));
         const std::vector<QColor> centres = pictureCentres(job.prepare());
@@ -214,6 +217,7 @@ TEST(RemotePictures, DownloadedButNotShown) {
         EXPECT_EQ(job.templatePicture(), kEmptyBitmap) << c.address;
         EXPECT_EQ(requestsFor(servers.plain, c.path), 1u) << c.address;
     }
+    EXPECT_TRUE(servers.secure.requests().empty());
 }
 
 // Addresses that never reach the TLS server: "HTTPS" in capitals and a leading blank do not get
