@@ -1,0 +1,364 @@
+#include "report/designer/PageView.h"
+
+#include "report/model/Layout.h"
+#include "report/model/ObjectOptions.h"
+#include "report/render/Colors.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkaro::report::designer {
+
+namespace {
+
+constexpr int kHandleSize = 6;
+constexpr int kDragThreshold = 2;
+constexpr double kGridStep = 10.0 * PageView::kUnitsPerMillimetre / 4.0; // 2.5 mm
+
+bool isReportPage(const Component& page) {
+    return componentKind(page.className()) == ComponentKind::ReportPage;
+}
+
+// Keeps two decimals, as the templates write them, so that moves do not pile up noise.
+double rounded(double value) {
+    return std::round(value * 100.0) / 100.0;
+}
+
+QString rawText(const Component& object) {
+    QString text = QString::fromStdString(std::string(object.text()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+} // namespace
+
+PageView::PageView(DesignerDocument& document, Component& page, QWidget* parent)
+    : QWidget(parent), document_(document), page_(&page) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+    updateSize();
+}
+
+void PageView::setPage(Component& page) {
+    page_ = &page;
+    updateSize();
+    update();
+}
+
+void PageView::setZoom(double zoom) {
+    zoom_ = std::clamp(zoom, 0.25, 4.0);
+    updateSize();
+    update();
+}
+
+QRectF PageView::paperRect() const {
+    if (isReportPage(*page_)) {
+        const PageSetup setup = readPageSetup(*page_);
+        return {0, 0, setup.paperWidth * kUnitsPerMillimetre, setup.paperHeight * kUnitsPerMillimetre};
+    }
+    return {0, 0, std::max(page_->width(), 100.0), std::max(page_->height(), 100.0)};
+}
+
+QPointF PageView::contentOrigin() const {
+    if (!isReportPage(*page_))
+        return {0, 0};
+    const PageSetup setup = readPageSetup(*page_);
+    return {setup.leftMargin * kUnitsPerMillimetre, setup.topMargin * kUnitsPerMillimetre};
+}
+
+QRectF PageView::rectOf(const Component& component) const {
+    QPointF origin = contentOrigin();
+    const Component* parent = component.parent();
+    if (parent != nullptr && bandKind(parent->className()))
+        origin += QPointF(parent->left(), parent->top());
+    return {origin.x() + component.left(), origin.y() + component.top(), component.width(),
+            component.height()};
+}
+
+QPointF PageView::toWidget(QPointF units) const {
+    return {kPageOffset + units.x() * zoom_, kPageOffset + units.y() * zoom_};
+}
+
+QRect PageView::widgetRectOf(const Component& component) const {
+    const QRectF units = rectOf(component);
+    return QRectF(toWidget(units.topLeft()), toWidget(units.bottomRight())).toAlignedRect();
+}
+
+void PageView::updateSize() {
+    const QRectF paper = paperRect();
+    setMinimumSize(int(kPageOffset + paper.width() * zoom_ + 20),
+                   int(kPageOffset + paper.height() * zoom_ + 20));
+    resize(minimumSize());
+}
+
+std::vector<Component*> PageView::allObjects() {
+    std::vector<Component*> objects = DesignerDocument::objectsOf(*page_);
+    for (Component* band : DesignerDocument::bandsOf(*page_)) {
+        const std::vector<Component*> inBand = DesignerDocument::objectsOf(*band);
+        objects.insert(objects.end(), inBand.begin(), inBand.end());
+    }
+    return objects;
+}
+
+Component* PageView::objectAt(QPoint point) {
+    const std::vector<Component*> objects = allObjects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (widgetRectOf(**it).adjusted(-2, -2, 2, 2).contains(point))
+            return *it;
+    return nullptr;
+}
+
+void PageView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xd8, 0xd8, 0xd8));
+    const QRectF paper = paperRect();
+    const QRectF paperPixels(toWidget(paper.topLeft()), toWidget(paper.bottomRight()));
+    painter.fillRect(paperPixels, Qt::white);
+    paintGrid(painter, paper);
+    if (isReportPage(*page_)) {
+        const PageSetup setup = readPageSetup(*page_);
+        const QRectF margins(
+            toWidget({setup.leftMargin * kUnitsPerMillimetre, setup.topMargin * kUnitsPerMillimetre}),
+            toWidget({paper.width() - setup.rightMargin * kUnitsPerMillimetre,
+                      paper.height() - setup.bottomMargin * kUnitsPerMillimetre}));
+        painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::DashLine));
+        painter.drawRect(margins);
+    }
+    for (const Component* band : DesignerDocument::bandsOf(*page_))
+        paintBand(painter, *band);
+    const std::vector<Component*> objects = allObjects();
+    for (const Component* object : objects)
+        paintObject(painter, *object);
+    for (const Component* selected : document_.selection()) {
+        if (std::find(objects.begin(), objects.end(), selected) == objects.end())
+            continue; // on another page
+        const QRect box = widgetRectOf(*selected);
+        painter.setPen(QPen(QColor(0x20, 0x60, 0xd0), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+        painter.fillRect(QRect(box.bottomRight() - QPoint(kHandleSize / 2, kHandleSize / 2),
+                               QSize(kHandleSize, kHandleSize)),
+                         QColor(0x20, 0x60, 0xd0));
+    }
+    if (drag_ == Drag::Rubber) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(dragStart_, dragNow_).normalized());
+    }
+    paintRulers(painter);
+}
+
+void PageView::paintGrid(QPainter& painter, const QRectF& paper) {
+    if (zoom_ < 0.5)
+        return;
+    painter.setPen(QColor(0xee, 0xee, 0xf4));
+    for (double x = kGridStep; x < paper.width(); x += kGridStep)
+        painter.drawLine(toWidget({x, 0}), toWidget({x, paper.height()}));
+    for (double y = kGridStep; y < paper.height(); y += kGridStep)
+        painter.drawLine(toWidget({0, y}), toWidget({paper.width(), y}));
+}
+
+void PageView::paintRulers(QPainter& painter) {
+    const QRectF paper = paperRect();
+    painter.fillRect(QRect(0, 0, width(), kRulerSize), QColor(0xf4, 0xf4, 0xf4));
+    painter.fillRect(QRect(0, 0, kRulerSize, height()), QColor(0xf4, 0xf4, 0xf4));
+    painter.setPen(Qt::black);
+    QFont font = painter.font();
+    font.setPixelSize(9);
+    painter.setFont(font);
+    for (int mm = 0; mm * kUnitsPerMillimetre <= paper.width(); ++mm) {
+        const double x = toWidget({mm * kUnitsPerMillimetre, 0}).x();
+        const int length = mm % 10 == 0 ? 10 : (mm % 5 == 0 ? 6 : 3);
+        if (zoom_ >= 0.75 || mm % 5 == 0)
+            painter.drawLine(QPointF(x, kRulerSize), QPointF(x, kRulerSize - length));
+        if (mm % 10 == 0 && mm > 0)
+            painter.drawText(QPointF(x + 2, 9), QString::number(mm / 10));
+    }
+    for (int mm = 0; mm * kUnitsPerMillimetre <= paper.height(); ++mm) {
+        const double y = toWidget({0, mm * kUnitsPerMillimetre}).y();
+        const int length = mm % 10 == 0 ? 10 : (mm % 5 == 0 ? 6 : 3);
+        if (zoom_ >= 0.75 || mm % 5 == 0)
+            painter.drawLine(QPointF(kRulerSize, y), QPointF(kRulerSize - length, y));
+        if (mm % 10 == 0 && mm > 0)
+            painter.drawText(QPointF(1, y + 10), QString::number(mm / 10));
+    }
+}
+
+void PageView::paintBand(QPainter& painter, const Component& band) {
+    const QRect strip = widgetRectOf(band);
+    painter.fillRect(strip, QColor(0xf2, 0xf6, 0xfc));
+    painter.setPen(QColor(0xa0, 0xb4, 0xd0));
+    painter.drawRect(strip);
+    QString caption = QString::fromStdString(std::string(band.name()));
+    const std::optional<BandKind> kind = bandKind(band.className());
+    if (kind && isDataBand(*kind) && !band.datasetName().empty())
+        caption += QStringLiteral(": ") + QString::fromStdString(std::string(band.datasetName()));
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, int(9 * zoom_)));
+    painter.setFont(font);
+    painter.setPen(QColor(0x50, 0x68, 0x90));
+    painter.drawText(strip.adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::AlignTop, caption);
+}
+
+void PageView::paintObject(QPainter& painter, const Component& object) {
+    const QRect box = widgetRectOf(object);
+    const ObjectKind kind = objectKind(object.className());
+    if (object.hasAttribute("Color")) {
+        const int32_t color = int32_t(object.integer("Color", 0x1FFFFFFF));
+        if (!render::isTransparent(color))
+            painter.fillRect(box, render::toQColor(color));
+    }
+    if (kind == ObjectKind::Line) {
+        painter.setPen(QPen(Qt::black, std::max(1.0, zoom_)));
+        painter.drawLine(box.topLeft(), box.bottomRight());
+        return;
+    }
+    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    if (kind == ObjectKind::Shape && object.attribute("Shape") == "skEllipse")
+        painter.drawEllipse(box);
+    else
+        painter.drawRect(box);
+    QString text;
+    if (kind == ObjectKind::Text || kind == ObjectKind::SystemText)
+        text = rawText(object);
+    else
+        text = QString::fromStdString(std::string(object.name()));
+    if (text.isEmpty())
+        return;
+    QFont font(QString::fromStdString(std::string(object.attribute("Font.Name", "Arial"))));
+    font.setPixelSize(std::max(1, int(std::abs(object.number("Font.Height", -13)) * zoom_)));
+    painter.setFont(font);
+    const int32_t fontColor = int32_t(object.integer("Font.Color", 0));
+    painter.setPen(kind == ObjectKind::Text || kind == ObjectKind::SystemText ? render::toQColor(fontColor)
+                                                                              : QColor(0x70, 0x70, 0x70));
+    painter.save();
+    painter.setClipRect(box);
+    painter.drawText(box.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    painter.restore();
+}
+
+void PageView::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    const QPoint point = event->position().toPoint();
+    dragStart_ = dragNow_ = point;
+    dragRecorded_ = false;
+    dragOriginals_.clear();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    for (Component* selected : document_.selection()) {
+        const QRect box = widgetRectOf(*selected);
+        if (QRect(box.bottomRight() - QPoint(kHandleSize, kHandleSize),
+                  QSize(2 * kHandleSize, 2 * kHandleSize))
+                .contains(point) &&
+            !shift) {
+            drag_ = Drag::Resize;
+            for (Component* component : document_.selection())
+                dragOriginals_[component] =
+                    QRectF(component->left(), component->top(), component->width(), component->height());
+            return;
+        }
+    }
+    Component* hit = objectAt(point);
+    if (hit == nullptr) {
+        if (!shift)
+            document_.select(nullptr);
+        drag_ = Drag::Rubber;
+        return;
+    }
+    if (shift) {
+        document_.toggle(hit);
+        drag_ = Drag::None;
+        return;
+    }
+    if (!document_.isSelected(hit))
+        document_.select(hit);
+    drag_ = Drag::Move;
+    for (Component* component : document_.selection())
+        dragOriginals_[component] =
+            QRectF(component->left(), component->top(), component->width(), component->height());
+}
+
+void PageView::mouseMoveEvent(QMouseEvent* event) {
+    dragNow_ = event->position().toPoint();
+    if (drag_ == Drag::Rubber) {
+        update();
+        return;
+    }
+    if (drag_ != Drag::Move && drag_ != Drag::Resize)
+        return;
+    const QPoint delta = dragNow_ - dragStart_;
+    if (!dragRecorded_ && delta.manhattanLength() < kDragThreshold)
+        return;
+    if (!dragRecorded_) {
+        document_.recordUndoStep();
+        dragRecorded_ = true;
+    }
+    // Whole grid steps unless Ctrl is held.
+    const bool fine = event->modifiers() & Qt::ControlModifier;
+    auto snap = [fine](double value) { return fine ? value : std::round(value / kGridStep) * kGridStep; };
+    const double dx = snap(delta.x() / zoom_);
+    const double dy = snap(delta.y() / zoom_);
+    for (auto& [component, original] : dragOriginals_) {
+        if (drag_ == Drag::Move) {
+            component->setLeft(rounded(original.x() + dx));
+            component->setTop(rounded(original.y() + dy));
+        } else {
+            component->setWidth(rounded(std::max(0.0, original.width() + dx)));
+            component->setHeight(rounded(std::max(0.0, original.height() + dy)));
+        }
+    }
+    update();
+}
+
+void PageView::mouseReleaseEvent(QMouseEvent*) {
+    if (drag_ == Drag::Rubber) {
+        const QRect band = QRect(dragStart_, dragNow_).normalized();
+        std::vector<Component*> chosen = document_.selection();
+        for (Component* object : allObjects())
+            if (band.intersects(widgetRectOf(*object)) && !document_.isSelected(object))
+                chosen.push_back(object);
+        document_.setSelection(std::move(chosen));
+    } else if (dragRecorded_) {
+        document_.changed();
+    }
+    drag_ = Drag::None;
+    dragRecorded_ = false;
+    update();
+}
+
+void PageView::keyPressEvent(QKeyEvent* event) {
+    const bool fine = event->modifiers() & Qt::ControlModifier;
+    const double step = fine ? 1.0 : kGridStep;
+    double dx = 0;
+    double dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        dx = -step;
+        break;
+    case Qt::Key_Right:
+        dx = step;
+        break;
+    case Qt::Key_Up:
+        dy = -step;
+        break;
+    case Qt::Key_Down:
+        dy = step;
+        break;
+    case Qt::Key_Delete:
+        document_.deleteSelection();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier)
+        document_.resizeSelection(dx, dy);
+    else
+        document_.moveSelection(dx, dy);
+}
+
+} // namespace velkaro::report::designer

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "report/designer/DesignerDocument.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QRectF>
+#include <QWidget>
+
+#include <map>
+
+namespace velkaro::report::designer {
+
+// One page of the template drawn for editing: the paper at its size with margins, rulers in cm
+// and a grid, the bands as named strips, the objects as frames with their raw text. Picks and
+// edits through the document: click, Shift+click and rubber band select; a drag moves the
+// selection (the corner handle resizes it); arrows move, Shift+arrows resize, Ctrl for fine
+// steps; Delete removes. A drag is one undo step.
+class PageView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Template units (1/96 inch) per millimetre.
+    static constexpr double kUnitsPerMillimetre = 96.0 / 25.4;
+    static constexpr int kRulerSize = 22;
+    static constexpr int kPageOffset = kRulerSize + 12;
+
+    PageView(DesignerDocument& document, Component& page, QWidget* parent = nullptr);
+
+    [[nodiscard]] Component& page() { return *page_; }
+    // The page may be replaced by undo; the designer hands the new one over.
+    void setPage(Component& page);
+
+    [[nodiscard]] double zoom() const { return zoom_; }
+    void setZoom(double zoom);
+
+    // Page size and the origin of bands and objects, in template units.
+    [[nodiscard]] QRectF paperRect() const;
+    [[nodiscard]] QPointF contentOrigin() const;
+    // Where a component (band or object) lies on the page, in template units.
+    [[nodiscard]] QRectF rectOf(const Component& component) const;
+    // The same in widget pixels.
+    [[nodiscard]] QRect widgetRectOf(const Component& component) const;
+    // The topmost object under a widget point, or nullptr.
+    [[nodiscard]] Component* objectAt(QPoint point);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Drag { None, Move, Resize, Rubber };
+
+    [[nodiscard]] QPointF toWidget(QPointF units) const;
+    [[nodiscard]] std::vector<Component*> allObjects();
+    void updateSize();
+    void paintRulers(class QPainter& painter);
+    void paintGrid(QPainter& painter, const QRectF& paper);
+    void paintBand(QPainter& painter, const Component& band);
+    void paintObject(QPainter& painter, const Component& object);
+
+    DesignerDocument& document_;
+    Component* page_;
+    double zoom_ = 1.0;
+    Drag drag_ = Drag::None;
+    bool dragRecorded_ = false;
+    QPoint dragStart_;
+    QPoint dragNow_;
+    std::map<Component*, QRectF> dragOriginals_;
+};
+
+} // namespace velkaro::report::designer

@@ -1,0 +1,207 @@
+#include "report/designer/ReportDesigner.h"
+
+#include "report/designer/ObjectInspector.h"
+#include "report/designer/PageView.h"
+#include "report/model/Layout.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace velkaro::report::designer {
+
+namespace {
+
+QString editorText(std::string_view script) {
+    QString text = QString::fromStdString(std::string(script));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+} // namespace
+
+ReportDesigner::ReportDesigner(Report& report, DesignerHooks hooks, QWidget* parent)
+    : QDialog(parent), report_(report), hooks_(std::move(hooks)),
+      document_(std::make_unique<DesignerDocument>(report)) {
+    setModal(true);
+    resize(1200, 800);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* toolbar = new QToolBar(this);
+    layout->addWidget(toolbar);
+    saveAction_ = toolbar->addAction(QStringLiteral("Guardar"), [this] { save(false); });
+    saveAction_->setShortcut(QKeySequence::Save);
+    undoAction_ = toolbar->addAction(QStringLiteral("Deshacer"), [this] { document_->undo(); });
+    undoAction_->setShortcut(QKeySequence::Undo);
+    redoAction_ = toolbar->addAction(QStringLiteral("Rehacer"), [this] { document_->redo(); });
+    redoAction_->setShortcut(QKeySequence::Redo);
+    toolbar->addAction(QStringLiteral("Eliminar"), [this] { document_->deleteSelection(); });
+    toolbar->addSeparator();
+    toolbar->addAction(QStringLiteral("Alejar"),
+                       [this] { setZoom(pageViews_.empty() ? 1.0 : pageViews_[0]->zoom() / 1.25); });
+    toolbar->addAction(QStringLiteral("Acercar"),
+                       [this] { setZoom(pageViews_.empty() ? 1.0 : pageViews_[0]->zoom() * 1.25); });
+
+    auto* splitter = new QSplitter(this);
+    layout->addWidget(splitter, 1);
+    tabs_ = new QTabWidget(splitter);
+    inspector_ = new ObjectInspector(*document_, splitter);
+    splitter->addWidget(tabs_);
+    splitter->addWidget(inspector_);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 1);
+
+    buildPages();
+    scriptEditor_ = new QPlainTextEdit(tabs_);
+    scriptEditor_->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+    scriptEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    loadedScript_ = editorText(report_.scriptText());
+    scriptEditor_->setPlainText(loadedScript_);
+    tabs_->addTab(scriptEditor_, QStringLiteral("Código"));
+    connect(scriptEditor_, &QPlainTextEdit::textChanged, this, [this] {
+        if (scriptEditor_->toPlainText() != loadedScript_)
+            document_->setModified(true);
+        refresh();
+    });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { refresh(); });
+
+    document_->onChanged = [this] { documentChanged(); };
+    captionFromFileName();
+    refresh();
+}
+
+ReportDesigner::~ReportDesigner() {
+    document_->onChanged = nullptr;
+}
+
+void ReportDesigner::buildPages() {
+    for (Component* page : document_->pages()) {
+        auto* view = new PageView(*document_, *page);
+        auto* scroll = new QScrollArea(tabs_);
+        scroll->setWidget(view);
+        scroll->setBackgroundRole(QPalette::Dark);
+        pageViews_.push_back(view);
+        QString title = QString::fromStdString(std::string(page->name()));
+        if (componentKind(page->className()) == ComponentKind::DataPage)
+            title = QStringLiteral("Datos");
+        tabs_->addTab(scroll, title.isEmpty() ? QStringLiteral("Página") : title);
+    }
+}
+
+PageView* ReportDesigner::pageView(int index) const {
+    return index >= 0 && size_t(index) < pageViews_.size() ? pageViews_[size_t(index)] : nullptr;
+}
+
+void ReportDesigner::setZoom(double zoom) {
+    for (PageView* view : pageViews_)
+        view->setZoom(zoom);
+}
+
+void ReportDesigner::captionFromFileName() {
+    const QString name = QString::fromStdString(report_.fileName());
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Diseñador de reportes")
+                                  : QStringLiteral("Diseñador de reportes - ") + name);
+}
+
+void ReportDesigner::documentChanged() {
+    // Undo replaces the tree: the views take the pages anew.
+    const std::vector<Component*> pages = document_->pages();
+    for (size_t i = 0; i < pageViews_.size() && i < pages.size(); ++i)
+        if (&pageViews_[i]->page() != pages[i])
+            pageViews_[i]->setPage(*pages[i]);
+    for (PageView* view : pageViews_)
+        view->update();
+    // The inspector may be inside its own cell's signal: refill it afterwards.
+    if (!refreshQueued_) {
+        refreshQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            refreshQueued_ = false;
+            refresh();
+        });
+    }
+    saveAction_->setEnabled(document_->modified());
+    undoAction_->setEnabled(document_->canUndo());
+    redoAction_->setEnabled(document_->canRedo());
+}
+
+void ReportDesigner::refresh() {
+    Component* shown = nullptr;
+    if (!document_->selection().empty())
+        shown = document_->selection().front();
+    else if (PageView* view = pageView(tabs_->currentIndex()))
+        shown = &view->page();
+    inspector_->showComponent(shown);
+    saveAction_->setEnabled(document_->modified());
+    undoAction_->setEnabled(document_->canUndo());
+    redoAction_->setEnabled(document_->canRedo());
+}
+
+double ReportDesigner::nowSerial() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return double(QDate(1899, 12, 30).daysTo(now.date())) +
+           double(now.time().msecsSinceStartOfDay()) / 86400000.0;
+}
+
+bool ReportDesigner::save(bool saveAs) {
+    if (saving_ || !hooks_.saveReport)
+        return false;
+    saving_ = true;
+    std::optional<std::string> script;
+    if (scriptEditor_->toPlainText() != loadedScript_) {
+        QString text = scriptEditor_->toPlainText();
+        text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        script = text.toStdString();
+    }
+    document_->prepareForSave(script, nowSerial());
+    bool saved = false;
+    try {
+        saved = hooks_.saveReport(report_, saveAs);
+    } catch (const std::exception& failure) {
+        if (hooks_.reportError)
+            hooks_.reportError(QString::fromUtf8(failure.what()));
+    }
+    saving_ = false;
+    if (saved) {
+        document_->setModified(false);
+        loadedScript_ = scriptEditor_->toPlainText();
+        captionFromFileName();
+    } else {
+        document_->setModified(true);
+    }
+    refresh();
+    return saved;
+}
+
+void ReportDesigner::closeEvent(QCloseEvent* event) {
+    if (saving_ || !document_->modified()) {
+        if (saving_)
+            event->ignore(); // an upload still runs on this template
+        else
+            event->accept();
+        return;
+    }
+    const QString question = QStringLiteral("¿Desea guardar los cambios del reporte?");
+    const QMessageBox::StandardButton answer =
+        hooks_.askToSave ? hooks_.askToSave(this, question)
+                         : QMessageBox::question(this, windowTitle(), question,
+                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !save(false))) {
+        event->ignore(); // a failed save keeps the edits here rather than lose them
+        return;
+    }
+    event->accept();
+}
+
+void ReportDesigner::reject() {
+    if (close())
+        QDialog::reject();
+}
+
+} // namespace velkaro::report::designer

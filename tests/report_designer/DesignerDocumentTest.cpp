@@ -1,0 +1,83 @@
+#include "report/designer/DesignerDocument.h"
+#include "DesignerSamples.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace velkaro::report;
+using namespace velkaro::report::designer;
+
+namespace {
+
+struct EditCase {
+    const char* name;
+    std::function<void(DesignerDocument&)> edit;
+};
+
+} // namespace
+
+TEST(DesignerDocument, UndoAndRedoOfEveryKindOfEditRestoreTheSavedBytes) {
+    const std::vector<EditCase> edits = {
+        {"move", [](DesignerDocument& d) { d.moveSelection(9.45, -3); }},
+        {"resize", [](DesignerDocument& d) { d.resizeSelection(1, 2); }},
+        {"resize below zero", [](DesignerDocument& d) { d.resizeSelection(-500, -500); }},
+        {"delete", [](DesignerDocument& d) { d.deleteSelection(); }},
+        {"attribute",
+         [](DesignerDocument& d) { d.setAttribute(*d.selection().front(), "Text", "Nuevo [Date]"); }},
+        {"new attribute",
+         [](DesignerDocument& d) { d.setAttribute(*d.selection().front(), "Font.Height", "-20"); }},
+    };
+    for (const EditCase& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        Report report;
+        ASSERT_TRUE(report.load(samples::kSampleTemplate));
+        DesignerDocument document(report);
+        document.setSelection({report.root().findByName("Memo2"), report.root().findByName("Memo3")});
+        const std::string before = report.save();
+
+        edit.edit(document);
+        const std::string after = report.save();
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(document.modified());
+
+        document.undo();
+        EXPECT_EQ(report.save(), before);
+        EXPECT_FALSE(document.canUndo());
+        document.redo();
+        EXPECT_EQ(report.save(), after);
+        document.undo();
+        EXPECT_EQ(report.save(), before);
+        // The selection is found again in the restored tree.
+        ASSERT_EQ(document.selection().size(), 2u);
+        EXPECT_EQ(document.selection()[0], report.root().findByName("Memo2"));
+    }
+}
+
+TEST(DesignerDocument, HistoryHasNoLimitAndANewEditDropsTheRedoSteps) {
+    Report report;
+    ASSERT_TRUE(report.load(samples::kSampleTemplate));
+    DesignerDocument document(report);
+    document.select(report.root().findByName("Memo1"));
+    const std::string original = report.save();
+    for (int step = 0; step < 300; ++step)
+        document.moveSelection(1, 0);
+    EXPECT_DOUBLE_EQ(report.root().findByName("Memo1")->left(), 310.0);
+    for (int step = 0; step < 300; ++step)
+        document.undo();
+    EXPECT_EQ(report.save(), original);
+    document.redo();
+    document.moveSelection(0, 5);
+    EXPECT_FALSE(document.canRedo());
+}
+
+TEST(DesignerDocument, SavePreparationTakesAnEditedScriptAndTheLastChangeTime) {
+    Report report;
+    ASSERT_TRUE(report.load(samples::kSampleTemplate));
+    DesignerDocument document(report);
+    document.prepareForSave(std::nullopt, 46000.5);
+    EXPECT_EQ(report.scriptText(), "begin\r\nend.");
+    EXPECT_DOUBLE_EQ(report.information().lastChange.serial, 46000.5);
+    document.prepareForSave(std::string("begin\r\n  ShowMessage('x');\r\nend."), 46000.75);
+    EXPECT_EQ(report.scriptText(), "begin\r\n  ShowMessage('x');\r\nend.");
+}
