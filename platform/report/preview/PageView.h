@@ -1,0 +1,78 @@
+#pragma once
+
+#include "report/pages/PreparedPage.h"
+#include "report/render/PagePainter.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+#include <list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace velkaro::report::preview {
+
+// A rectangle to mark on a page (page units), such as a found text.
+struct PageMark {
+    int page = 0;
+    Box box;
+};
+
+// The pages of a prepared report one under the other, scrolled continuously. Pages are painted on
+// demand from the prepared pages at the zoom and the screen's device pixel ratio, and the last
+// few stay cached as images so that scrolling back and forth does not paint them again.
+// Zoom 1 shows a page at its real size on a 96 dpi screen.
+class PageView final : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit PageView(QWidget* parent = nullptr);
+
+    // The report must outlive the view or be replaced before it goes; nullptr shows nothing.
+    void setReport(const PreparedReport* report);
+
+    [[nodiscard]] int pageCount() const;
+    // The page at the top of the view, 0-based.
+    [[nodiscard]] int currentPage() const;
+    void goToPage(int page, double top = 0);
+
+    [[nodiscard]] double zoom() const { return zoom_; }
+    void setZoom(double zoom);
+    [[nodiscard]] double zoomForPageWidth() const;
+    [[nodiscard]] double zoomForWholePage() const;
+
+    void setMarks(std::vector<PageMark> marks, int current);
+
+    // Pages painted since the view was made (for the benchmark).
+    [[nodiscard]] int pagesPainted() const { return pagesPainted_; }
+
+signals:
+    void currentPageChanged(int page);
+    void zoomChanged(double zoom);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void layOut();
+    [[nodiscard]] QRect pageRect(int page) const; // in content coordinates
+    const QImage& pageImage(int page);
+    void reportPageChange();
+
+    const PreparedReport* report_ = nullptr;
+    std::unique_ptr<render::PagePainter> painter_;
+    double zoom_ = 1.0;
+    std::vector<int> tops_; // content y of each page at the zoom
+    int contentWidth_ = 0, contentHeight_ = 0;
+    std::list<std::pair<int, QImage>> cache_; // most recent first
+    std::vector<PageMark> marks_;
+    int currentMark_ = -1;
+    int lastReportedPage_ = -1;
+    int pagesPainted_ = 0;
+};
+
+} // namespace velkaro::report::preview

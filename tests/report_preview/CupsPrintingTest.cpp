@@ -1,0 +1,280 @@
+// Real printing: prepared pages go to the cups-pdf queues that the test run sets up, and the PDF
+// that arrives in cups-pdf's output folder is read back with poppler's tools.
+#include "PreviewTestSupport.h"
+
+#include "report/pdf/ReportPdf.h"
+#include "report/preview/PrintSelection.h"
+#include "report/preview/ReportPrinting.h"
+#include "report/preview/SystemPrinters.h"
+
+#include <cups/cups.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace velkaro::report::preview {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::run;
+
+// cups-pdf's output folder ("Out", with ${HOME} of the job's user, this process's).
+fs::path cupsPdfFolder() {
+    std::ifstream config("/etc/cups/cups-pdf.conf");
+    std::string line, folder = "/var/spool/cups-pdf/${USER}";
+    while (std::getline(config, line))
+        if (line.rfind("Out ", 0) == 0)
+            folder = line.substr(4);
+    const char* home = std::getenv("HOME");
+    if (const size_t at = folder.find("${HOME}"); at != std::string::npos)
+        folder.replace(at, 7, home ? home : "/root");
+    return folder;
+}
+
+// The PDF cups-pdf wrote for a job: its file name ends in "job_<id>.pdf". Waits up to 60 s.
+fs::path waitForJobFile(int job) {
+    const std::string suffix = "job_" + std::to_string(job) + ".pdf";
+    for (int attempt = 0; attempt < 600; ++attempt) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(cupsPdfFolder(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() >= suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                name.find('-' + suffix) != std::string::npos) {
+                // Written once the backend is done: wait for a complete file.
+                if (run("pdfinfo '" + entry.path().string() + "' 2>/dev/null").find("Pages:") !=
+                    std::string::npos)
+                    return entry.path();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+// The last file cups-pdf wrote under a job name (for jobs whose id the caller does not see).
+fs::path newestJobFile(const std::string& jobName) {
+    int newest = 0;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 1, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].title == jobName)
+            newest = std::max(newest, jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    return newest ? waitForJobFile(newest) : fs::path();
+}
+
+int pageCount(const fs::path& pdf) {
+    const std::smatch match = [&] {
+        static const std::regex pages("Pages:\\s+(\\d+)");
+        std::smatch found;
+        static std::string info;
+        info = run("pdfinfo '" + pdf.string() + "'");
+        std::regex_search(info, found, pages);
+        return found;
+    }();
+    return match.empty() ? -1 : std::stoi(match[1]);
+}
+
+std::string jobTitle(int job) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    std::string title;
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].id == job)
+            title = jobs[i].title;
+    cupsFreeJobs(count, jobs);
+    return title;
+}
+
+class CupsPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::vector<std::string> printers = installedPrinters();
+        if (std::find(printers.begin(), printers.end(), "Oficina_Ventas") == printers.end())
+            GTEST_SKIP() << "the cups-pdf queue Oficina_Ventas is not installed (./run test sets it up)";
+    }
+
+    // Prints without the dialog and returns the PDF that arrived.
+    fs::path print(PrintOptions options, const std::string& jobName, int* jobId = nullptr) {
+        options.showDialog = false;
+        if (!options.collate) {
+            PrintRequest request{options, Sides::OneSided, jobName};
+            EXPECT_TRUE(printPreparedReport(pages.report, request));
+            return newestJobFile(jobName);
+        }
+        const int job =
+            printPages(pages.report, selectPages(options, int(pages.report.pages.size())),
+                       {choosePrinter(options.printer), jobName, int(options.copies), options.collate});
+        if (jobId)
+            *jobId = job;
+        return waitForJobFile(job);
+    }
+
+    testing::PagesFixture pages;
+};
+
+// Word boxes (xMin, yMin, xMax, yMax) of one page, rounded to whole points.
+std::vector<std::array<int, 4>> wordBoxes(const fs::path& pdf, int page) {
+    const std::string bbox = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                                 std::to_string(page) + " '" + pdf.string() + "' -");
+    static const std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">");
+    std::vector<std::array<int, 4>> boxes;
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it)
+        boxes.push_back({int(std::lround(std::stod((*it)[1]))), int(std::lround(std::stod((*it)[2]))),
+                         int(std::lround(std::stod((*it)[3]))), int(std::lround(std::stod((*it)[4])))});
+    return boxes;
+}
+
+// The rectangle (left, top, right, bottom, in points) of the dark pixels of a page at 72 dpi.
+std::array<int, 4> inkBox(const fs::path& pdf, int page) {
+    const std::string pgm = run("pdftoppm -r 72 -gray -f " + std::to_string(page) + " -l " +
+                                std::to_string(page) + " '" + pdf.string() + "' 2>/dev/null");
+    int width = 0, height = 0, maximum = 0, consumed = 0;
+    if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &width, &height, &maximum, &consumed) != 3)
+        return {-1, -1, -1, -1};
+    const size_t start = size_t(consumed) + 1;
+    if (pgm.size() < start + size_t(width) * size_t(height))
+        return {-1, -1, -1, -1};
+    std::array<int, 4> box{width, height, -1, -1};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (uint8_t(pgm[start + size_t(y) * size_t(width) + size_t(x)]) < 128)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box[2] < 0 ? std::array<int, 4>{-1, -1, -1, -1} : box;
+}
+
+// cups-pdf turns the job into PostScript and back, which keeps the glyphs and their places but not
+// their Unicode values; so the texts are read in the document sent, and the words of the PDF that
+// arrived must sit where the words of the document sent are.
+TEST_F(CupsPrinting, PagesArriveWithTheirTextsWhereTheyWerePlaced) {
+    pages.addNumberedPages(3);
+    PrintOptions options;
+    options.printer = "Oficina_Ventas";
+    int job = 0;
+    const fs::path arrived = print(options, "factura_textos", &job);
+    ASSERT_FALSE(arrived.empty()) << "no PDF from cups-pdf in " << cupsPdfFolder();
+    EXPECT_EQ(pageCount(arrived), 3);
+    EXPECT_EQ(jobTitle(job), "factura_textos");
+    EXPECT_THAT(arrived.filename().string(), ::testing::StartsWith("factura_textos"));
+
+    const fs::path sent = fs::temp_directory_path() / "velkaro-preview-sent.pdf";
+    {
+        std::ofstream out(sent, std::ios::binary);
+        (void)pdf::writePdf(pages.report, {}, out);
+    }
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_THAT(run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                        sent.string() + "' -"),
+                    ::testing::HasSubstr("Página " + std::to_string(page)));
+        // Word boxes after the conversion come from other font metrics, so the ink is compared:
+        // the printed text must cover the same rectangle of the page as the text sent.
+        const auto expected = inkBox(sent, page);
+        const auto got = inkBox(arrived, page);
+        ASSERT_GE(expected[0], 0);
+        for (size_t side = 0; side < 4; ++side)
+            EXPECT_NEAR(got[side], expected[side], 2) << "page " << page << " side " << side;
+    }
+    // "Página" starts at x = 100 template units (75 pt) plus the text's left gap.
+    const auto first = wordBoxes(arrived, 2);
+    ASSERT_FALSE(first.empty());
+    EXPECT_NEAR(first[0][0], 75, 10);
+    EXPECT_NEAR(first[0][1], testing::PagesFixture::numberedTop(2) * 0.75, 6);
+}
+
+TEST_F(CupsPrinting, ReceiptPageKeepsItsOwnPaperSize) {
+    pages.addPage("Ticket 0001", 302.36, 755.9); // 80 x 200 mm
+    PrintOptions options;
+    options.printer = "Almacen-2";
+    const fs::path pdf = print(options, "ticket_papel");
+    ASSERT_FALSE(pdf.empty());
+    const std::string info = run("pdfinfo '" + pdf.string() + "'");
+    static const std::regex size("Page size:\\s+([0-9.]+) x ([0-9.]+) pts");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(info, found, size)) << info;
+    EXPECT_NEAR(std::stod(found[1]), 226.8, 1.5);
+    EXPECT_NEAR(std::stod(found[2]), 566.9, 1.5);
+}
+
+// The page number of each page that arrived, told by the height of its words.
+std::vector<int> arrivedNumbers(const fs::path& pdf) {
+    std::vector<int> numbers;
+    for (int page = 1; page <= pageCount(pdf); ++page) {
+        const auto boxes = wordBoxes(pdf, page);
+        int number = 0;
+        for (int n = 1; n <= 20 && !boxes.empty(); ++n)
+            if (std::abs(boxes[0][1] - testing::PagesFixture::numberedTop(n) * 0.75) < 10)
+                number = n;
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
+TEST_F(CupsPrinting, CopiesAndRangesShapeTheJob) {
+    pages.addNumberedPages(5);
+    struct Case {
+        const char* pageNumbers;
+        int copies;
+        bool collate;
+        const char* printPages;
+        std::vector<int> numbers; // of the pages that arrive, in order
+    };
+    const Case cases[] = {
+        {"", 2, true, "ppAll", {1, 2, 3, 4, 5, 1, 2, 3, 4, 5}},
+        {"2,4-5", 1, true, "ppAll", {2, 4, 5}},
+        {"1-2", 2, false, "ppAll", {1, 1, 2, 2}},
+        {"", 1, true, "ppEven", {2, 4}},
+    };
+    for (const Case& c : cases) {
+        PrintOptions options;
+        options.printer = "Oficina_Ventas";
+        options.pageNumbers = c.pageNumbers;
+        options.copies = c.copies;
+        options.collate = c.collate;
+        options.printPages = c.printPages;
+        const fs::path pdf = print(options, "copias_rangos");
+        ASSERT_FALSE(pdf.empty());
+        EXPECT_EQ(arrivedNumbers(pdf), c.numbers) << c.pageNumbers << " copies " << c.copies;
+    }
+}
+
+TEST_F(CupsPrinting, UnknownPrinterGoesToTheDefaultOne) {
+    const std::string chosen = choosePrinter("Impresora_Que_No_Existe");
+    EXPECT_FALSE(chosen.empty());
+    EXPECT_EQ(chosen, choosePrinter("Default"));
+    EXPECT_EQ(chosen, choosePrinter(""));
+    EXPECT_EQ(choosePrinter("oficina_ventas"), "Oficina_Ventas");
+
+    pages.addNumberedPages(1);
+    PrintOptions options;
+    options.printer = "Impresora_Que_No_Existe";
+    const fs::path pdf = print(options, "sin_impresora");
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(pageCount(pdf), 1);
+}
+
+TEST_F(CupsPrinting, WithoutDialogPrintsAtOnceAndSaysSo) {
+    pages.addNumberedPages(2);
+    PrintRequest request;
+    request.options.printer = "Almacen-2";
+    request.options.showDialog = false;
+    request.jobName = "directo";
+    CollectingMessageSink messages;
+    request.messages = &messages;
+    EXPECT_TRUE(printPreparedReport(pages.report, request));
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+} // namespace
+} // namespace velkaro::report::preview
