@@ -87,6 +87,12 @@ TEST_P(BrokenBodyTest, RoutineFailsAndTheRestRuns) {
     EXPECT_EQ(error.location().line, c.line) << error.what();
     EXPECT_EQ(error.location().column, c.column) << error.what();
     EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
+    DiagnosticList diagnostics;
+    script->addCompileErrorsTo(diagnostics);
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics.entries().front().objectName, "Bad");
+    EXPECT_NE(diagnostics.entries().front().message.find("línea " + std::to_string(c.line)),
+              std::string::npos);
     script->call("Good", {});
     EXPECT_EQ(component("Memo1").text(), "ok");
     try {

@@ -181,6 +181,16 @@ const std::vector<ScriptError>& Script::compileErrors() const {
     return program_->compileErrors;
 }
 
+void Script::addCompileErrorsTo(DiagnosticList& diagnostics) const {
+    for (const ScriptError& error : program_->compileErrors) {
+        ReportDiagnostic diagnostic;
+        diagnostic.objectName = error.routine().empty() ? std::string("Guion") : error.routine();
+        diagnostic.message = error.what();
+        diagnostic.stage = DiagnosticStage::Compile;
+        diagnostics.add(std::move(diagnostic));
+    }
+}
+
 bool Script::hasRoutine(std::string_view name) const {
     return program_->findRoutine(name) != nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/language/Diagnostics.h"
 #include "report/language/Expression.h"
 #include "report/language/FunctionRegistry.h"
 #include "report/language/Host.h"
@@ -50,6 +51,9 @@ public:
     Script& operator=(const Script&) = delete;
 
     [[nodiscard]] const std::vector<ScriptError>& compileErrors() const;
+    // The compile errors as entries of the report's error box: the routine as the object, the
+    // message with its line.
+    void addCompileErrorsTo(DiagnosticList& diagnostics) const;
     [[nodiscard]] bool hasRoutine(std::string_view name) const;
     // Names of the procedures and functions, in source order.
     [[nodiscard]] std::vector<std::string> routineNames() const;
