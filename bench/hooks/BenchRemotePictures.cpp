@@ -1,7 +1,8 @@
 // A report with 200 picture objects, each with its own address on a loopback server: the time
 // the downloads add to the preparation. The same report is prepared three ways: without the
 // hook (nothing downloaded), with the hook on a fresh template (200 downloads and decodes), and
-// again with the hook once the pictures are in the template (no request).
+// again with the hook once the pictures are in the template (no request, but every embedded
+// bitmap is read back from the template).
 #include "LoopbackHttpServer.h"
 #include "hooks/RemotePictures.h"
 #include "report/engine/Engine.h"
@@ -107,6 +108,16 @@ int main(int argc, char** argv) {
     std::printf("  preparation downloading every picture:   %8.1f ms (median)\n", median(downloading));
     std::printf("  preparation with the pictures in place:  %8.1f ms (median)\n", median(filled));
     std::printf("  added by the downloads:                  %8.1f ms, %.2f ms per picture\n",
-                median(downloading) - median(filled), (median(downloading) - median(filled)) / kObjects);
+                median(downloading) - median(plain), (median(downloading) - median(plain)) / kObjects);
+
+    // The requests alone, for the share of the network in that figure.
+    std::vector<double> requests;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = Clock::now();
+        for (int i = 0; i < kObjects; ++i)
+            (void)client.get(server.url("/img/p" + std::to_string(i) + (i % 2 ? ".jpg" : ".png")));
+        requests.push_back(milliseconds(Clock::now() - start));
+    }
+    std::printf("  the %d GETs alone:                       %8.1f ms (median)\n", kObjects, median(requests));
     return 0;
 }
