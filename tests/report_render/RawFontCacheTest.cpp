@@ -53,6 +53,24 @@ TEST(RawFontCache, CollectionFaceKeepsItsOwnTables) {
     EXPECT_TRUE(extractCollectionFace(collection.left(60), 1).isEmpty()); // cut short
 }
 
+// Whatever face the font database gives for printing, it draws the same glyphs as the layout's.
+TEST(RawFontCache, EmbeddableFontIsTheSameFace) {
+    RawFontCache cache;
+    const QString probe = QStringLiteral("Presupuesto nº 12: ÁÉÑ €");
+    for (const auto& [path, index] : {std::pair{kSingleFace, 0}, std::pair{kCollection, 2}}) {
+        SCOPED_TRACE(path);
+        if (!QFile::exists(path))
+            continue;
+        const QRawFont measured = cache.font(path, index, 17);
+        const QRawFont printed = cache.embeddableFont(path, index, 17);
+        ASSERT_TRUE(printed.isValid());
+        EXPECT_EQ(printed.familyName(), measured.familyName());
+        EXPECT_EQ(printed.glyphIndexesForString(probe), measured.glyphIndexesForString(probe));
+        EXPECT_DOUBLE_EQ(printed.pixelSize(), 17);
+    }
+    EXPECT_FALSE(cache.embeddableFont("/nonexistent/font.ttf", 0, 12).isValid());
+}
+
 TEST(RawFontCache, BadFilesAndIndexesGiveAnInvalidFont) {
     RawFontCache cache;
     EXPECT_FALSE(cache.font("/nonexistent/font.ttf", 0, 12).isValid());

@@ -75,6 +75,11 @@ TEST(VectorDevices, OutputShowsWhatTheImageShows) {
         painter.paint(page, qpainter);
         qpainter.end();
 
+        // The faces are embedded: the words can be found and copied.
+        const std::string words = "pdftotext '" + path.toStdString() +
+                                  "' - 2>/dev/null | grep -q 'Señor Núñez: saldo pendiente de pago'";
+        EXPECT_EQ(std::system(words.c_str()), 0);
+
         const QString raster = folder.filePath(QString("raster-%1").arg(dpi));
         const std::string command = "pdftoppm -r 96 -png -singlefile '" + path.toStdString() + "' '" +
                                     raster.toStdString() + "' 2>/dev/null";

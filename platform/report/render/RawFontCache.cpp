@@ -1,6 +1,7 @@
 #include "report/render/RawFontCache.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QtEndian>
 
 namespace velkaro::report::render {
@@ -80,6 +81,39 @@ QRawFont RawFontCache::font(const std::string& filePath, int faceIndex, double p
     QRawFont sized = face->second;
     sized.setPixelSize(pixelSize);
     sized_.emplace(sizedKey, sized);
+    return sized;
+}
+
+QRawFont RawFontCache::embeddableFont(const std::string& filePath, int faceIndex, double pixelSize) {
+    const QRawFont reference = font(filePath, faceIndex, pixelSize);
+    if (!reference.isValid())
+        return reference;
+    const FaceKey faceKey{filePath, faceIndex};
+    const auto sizedKey = std::make_pair(faceKey, pixelSize);
+    if (const auto found = embeddableSized_.find(sizedKey); found != embeddableSized_.end())
+        return found->second;
+
+    auto face = embeddable_.find(faceKey);
+    if (face == embeddable_.end()) {
+        QRawFont candidate;
+        if (QFontDatabase::addApplicationFont(QString::fromStdString(filePath)) >= 0) {
+            QFont query(reference.familyName());
+            query.setStyleName(reference.styleName());
+            query.setPixelSize(64);
+            query.setHintingPreference(QFont::PreferNoHinting);
+            candidate = QRawFont::fromFont(query);
+            const QString probe = QStringLiteral("AaZz09,.ñÑ€ДжΩ");
+            if (!candidate.isValid() || candidate.familyName() != reference.familyName() ||
+                candidate.styleName() != reference.styleName() ||
+                candidate.unitsPerEm() != reference.unitsPerEm() ||
+                candidate.glyphIndexesForString(probe) != reference.glyphIndexesForString(probe))
+                candidate = QRawFont();
+        }
+        face = embeddable_.emplace(faceKey, candidate).first;
+    }
+    QRawFont sized = face->second.isValid() ? face->second : reference;
+    sized.setPixelSize(pixelSize);
+    embeddableSized_.emplace(sizedKey, sized);
     return sized;
 }
 

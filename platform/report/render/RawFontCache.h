@@ -21,10 +21,17 @@ public:
     // invalid QRawFont (isValid() false), asked for again at the next call.
     QRawFont font(const std::string& filePath, int faceIndex, double pixelSize);
 
+    // The same face found through Qt's font database, which Qt's PDF engine (the one QPrinter
+    // uses) can embed, so that printed and exported text stays selectable; font() itself when the
+    // database does not give the very same face (same names, units and glyph ids).
+    QRawFont embeddableFont(const std::string& filePath, int faceIndex, double pixelSize);
+
 private:
     using FaceKey = std::pair<std::string, int>;
     std::map<FaceKey, QRawFont> faces_;
     std::map<std::pair<FaceKey, double>, QRawFont> sized_;
+    std::map<FaceKey, QRawFont> embeddable_; // invalid: the database has no such face
+    std::map<std::pair<FaceKey, double>, QRawFont> embeddableSized_;
 };
 
 // The single-face font file for face `faceIndex` of a font collection (.ttc/.otc); the data

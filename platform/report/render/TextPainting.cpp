@@ -4,6 +4,7 @@
 #include "report/render/RawFontCache.h"
 
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTransform>
 
@@ -84,7 +85,11 @@ void TextPainter::paintRun(QPainter& painter, const text::GlyphRun& run, float b
     if (run.glyphs.empty() || run.face >= fonts_.faceCount())
         return;
     const text::Face& face = fonts_.face(run.face);
-    const QRawFont font = rawFonts_.font(face.filePath, face.faceIndex, run.emSize);
+    // Qt's PDF engine embeds only faces it knows by file; glyphs of a face loaded from memory it
+    // writes as outlines, which prints right but loses the text.
+    const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+    const QRawFont font = pdf ? rawFonts_.embeddableFont(face.filePath, face.faceIndex, run.emSize)
+                              : rawFonts_.font(face.filePath, face.faceIndex, run.emSize);
     if (!font.isValid())
         return;
 
