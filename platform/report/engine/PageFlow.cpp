@@ -13,6 +13,10 @@ namespace {
 constexpr float kUnitsPerMillimetre = 96.0f / 25.4f;
 constexpr float kEpsilon = 0.01f;
 constexpr float kEndless = std::numeric_limits<float>::max() / 4;
+constexpr int64_t kMaximumColumns = 100;
+// About 1.7 GB of pages: a template whose rows never end (a huge RowCount...) stops here instead of
+// exhausting memory. The benchmark's 100,000 rows make half a million items.
+constexpr size_t kMaximumItems = 5'000'000;
 
 bool printsOn(const BandNode* band, bool firstPage, bool lastPage) {
     if (!band || !band->visible)
@@ -95,7 +99,7 @@ void Preparation::startPage() {
     if (setup_.progress)
         setup_.progress->pageStarted(int(out_.pages.size()), finalPass_);
 
-    columnCount_ = int(std::max<int64_t>(1, setup.columns));
+    columnCount_ = int(std::clamp<int64_t>(setup.columns, 1, kMaximumColumns));
     columnOffsets_.assign(size_t(columnCount_), 0);
     if (columnCount_ > 1) {
         std::istringstream positions(setup.columnPositions);
@@ -252,6 +256,11 @@ void Preparation::breakPage() {
 }
 
 void Preparation::append(RenderedBand& rendered, float x, float y) {
+    itemCount_ += rendered.items.size();
+    if (itemCount_ > kMaximumItems)
+        fail({}, {},
+             "el informe preparado es demasiado grande (más de " + std::to_string(kMaximumItems) +
+                 " elementos)");
     auto& items = page().items;
     for (PageItem& item : rendered.items) {
         moveItem(item, x, y);

@@ -130,6 +130,7 @@ private:
     float xOffset_ = 0;     // inside a subreport: its left
     float lastBandTop_ = 0; // where the last band placed in the flow starts
     int subreportDepth_ = 0;
+    size_t itemCount_ = 0;
     std::vector<std::vector<OutlineEntry>*> outlinePath_;
     std::unordered_map<const BandNode*, bool> groupOutlines_;
     std::vector<Dataset*> walking_;      // datasets of the data bands being printed, outermost first
