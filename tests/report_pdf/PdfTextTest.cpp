@@ -88,7 +88,9 @@ TEST(PdfText, SyntheticStylesKeepTheirPlace) {
     FontFaces faces;
     const FontFace& face = faces.face(kSans, 0);
     const auto shaped = shape(kSans, 0, "Negrita", 20);
-    const std::pair<bool, bool> styles[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    // Drawn one after another (one text object): upright after slanted must not stay slanted.
+    const std::pair<bool, bool> styles[] = {
+        {false, false}, {true, false}, {false, true}, {true, true}, {false, false}};
     PageContent page(kA4Width, kA4Height);
     for (size_t i = 0; i < std::size(styles); ++i) {
         GlyphRun run = runOf(face, shaped, 20, 100, 100 + 50 * double(i));

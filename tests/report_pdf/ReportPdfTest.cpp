@@ -115,6 +115,31 @@ TEST_F(ReportPdf, TextsStandWhereTheLayoutPutThem) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(ReportPdf, EveryLineOfAMemoOnItsBaseline) {
+    PreparedPage page;
+    const Box box{100, 100, 150, 200};
+    page.items.push_back(
+        textItem("Primera línea del texto, segunda línea\nTercera\n\nQuinta", box, HorizontalAlign::Center));
+    report.pages.push_back(page);
+    const std::string path = write("report-memo.pdf");
+    const text::LaidOutText& laidOut = std::get<TextItem>(page.items[0]).text;
+    ASSERT_GE(laidOut.lineCount(), 4u);
+    const auto words = wordsOf(path);
+    for (size_t index = 0; index < laidOut.lineCount(); ++index) {
+        const text::TextLine& line = laidOut.line(index);
+        if (line.textEnd == line.textBegin)
+            continue;
+        const double baseline = (box.top + line.baseline) * 0.75;
+        const double left = (box.left + line.x) * 0.75;
+        const auto first = std::find_if(words.begin(), words.end(), [&](const testing::Word& word) {
+            return word.yMin < baseline && word.yMax > baseline;
+        });
+        ASSERT_NE(first, words.end()) << "line " << index;
+        EXPECT_NEAR(first->xMin, left, 0.5) << "line " << index;
+        EXPECT_EQ(laidOut.text().substr(line.textBegin, first->text.size()), first->text);
+    }
+}
+
 TEST_F(ReportPdf, RotatedTextReadsAlongItsBox) {
     PreparedPage page;
     page.items.push_back(textItem("Vertical", Box{100, 100, 20, 200}, HorizontalAlign::Left, 90));

@@ -38,6 +38,7 @@ void PageContent::begin() {
     page_.height = height_;
     states_.assign(1, State{});
     content_.clear();
+    textEnd_ = 0;
     content_.reserve(16384);
     // Units of 1/96 inch. Callers think y down from the top; the stream keeps PDF's y up, with
     // every point turned (y -> height - y) and every transform conjugated by that turn, so that
@@ -266,7 +267,12 @@ void PageContent::drawGlyphs(const GlyphRun& run) {
     recordCharacters(page_.fonts[font], run);
 
     State& state = states_.back();
-    content_.append("BT\n");
+    // Runs that follow each other share one text object; anything between closes it.
+    const bool continuing = textEnd_ != 0 && textEnd_ == content_.size();
+    if (continuing)
+        content_.resize(content_.size() - 3); // "ET\n"
+    else
+        content_.append("BT\n");
     // The text font is graphics state: it outlives BT/ET and is restored with Q.
     if (state.font != run.face || state.fontSize != run.emSize) {
         state.font = run.face;
@@ -290,11 +296,26 @@ void PageContent::drawGlyphs(const GlyphRun& run) {
         setPen(pen);
     }
     setFillColour(run.colour);
-    // At BT the text matrix is the identity, so Td places an upright run.
-    if (run.syntheticItalic)
-        content_.append("1 0 0.21 1 ");
-    point(run.originX + run.xs[0], run.baselineY);
-    content_.append(run.syntheticItalic ? " Tm\n" : " Td\n");
+    const auto twoDecimals = [](double value) {
+        return std::isfinite(value) ? double(std::llround(value * 100)) / 100 : 0.0;
+    };
+    const double x = twoDecimals(run.originX + run.xs[0]), y = twoDecimals(height_ - run.baselineY);
+    if (run.syntheticItalic || (continuing && lineSkewed_)) {
+        content_.append(run.syntheticItalic ? "1 0 0.21 1 " : "1 0 0 1 ");
+        appendNumber(content_, x);
+        content_.push_back(' ');
+        appendNumber(content_, y);
+        content_.append(" Tm\n");
+    } else {
+        // Td moves from the current line's origin, which is the page origin right after BT.
+        appendNumber(content_, continuing ? twoDecimals(x - lineX_) : x);
+        content_.push_back(' ');
+        appendNumber(content_, continuing ? twoDecimals(y - lineY_) : y);
+        content_.append(" Td\n");
+    }
+    lineX_ = x;
+    lineY_ = y;
+    lineSkewed_ = run.syntheticItalic;
     const size_t stringStart = content_.size();
     content_.push_back('(');
     bool adjusted = false;
@@ -322,6 +343,7 @@ void PageContent::drawGlyphs(const GlyphRun& run) {
     } else {
         content_.append(")Tj\nET\n");
     }
+    textEnd_ = content_.size();
 }
 
 void PageContent::drawPicture(const PictureSource& picture, double x, double y, double width, double height) {

@@ -146,6 +146,11 @@ private:
 
     double width_, height_;
     std::string content_;
+    // The last text object, reopened when the next run follows it directly: its end in content_,
+    // and its line origin as written (PDF coordinates, to two decimals).
+    size_t textEnd_ = 0;
+    double lineX_ = 0, lineY_ = 0;
+    bool lineSkewed_ = false;
     std::vector<State> states_{State{}};
     FinishedPage page_;
 };
