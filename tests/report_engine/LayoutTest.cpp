@@ -385,3 +385,26 @@ TEST(EngineLayout, BarcodeBarsInsideItsBoxWithItsTextAndRefusedDataAsFrame) {
 
 } // namespace
 } // namespace velkaro::report::testing
+
+namespace velkaro::report::testing {
+namespace {
+
+TEST(EngineLayout, DataFieldPrintsTheFieldAndWithoutDatasetTheTextStands) {
+    const std::string content =
+        band("TfrxMasterData", "MasterData1", 10, 20,
+             memo("Bound", 0, 0, 100, 20, "ignorado", "DataSetName=\"nums\" DataField=\"n\"") +
+                 memo("Loose", 100, 0, 100, 20, "texto [nums.\"n\"]", "DataField=\"n\""),
+             "DataSetName=\"nums\"");
+    PreparedFixture fixture(reportXml(content));
+    fixture.addDataset(numbers("nums", 2));
+    const auto lines = preparedLines(fixture);
+    const auto bound = linesNamed(lines, "Bound");
+    const auto loose = linesNamed(lines, "Loose");
+    ASSERT_EQ(bound.size(), 2u);
+    ASSERT_EQ(loose.size(), 2u);
+    EXPECT_EQ(bound[1].text, "2");
+    EXPECT_EQ(loose[1].text, "texto 2");
+}
+
+} // namespace
+} // namespace velkaro::report::testing

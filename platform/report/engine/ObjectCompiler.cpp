@@ -99,6 +99,17 @@ std::string datasetUserName(const Component& component, EngineHost& host) {
     return std::string(component.datasetComponentName());
 }
 
+// <Dataset."Field"> for an object bound to a field; empty without a field or without a dataset
+// (then the object's own text or expression stands).
+std::string fieldExpression(const Component& component, EngineHost& host) {
+    if (component.dataField().empty())
+        return {};
+    const std::string dataset = datasetUserName(component, host);
+    if (dataset.empty())
+        return {};
+    return "<" + dataset + ".\"" + std::string(component.dataField()) + "\">";
+}
+
 } // namespace
 
 ObjectCompiler::ObjectCompiler(EngineHost& host, text::FontLibrary& fonts, PreparedReport& tables,
@@ -258,14 +269,14 @@ void ObjectCompiler::compileText(CompiledObject& object, const Component& compon
     textOptions.delimiters = ExpressionDelimiters::fromProperty(options.expressionDelimiters);
     textOptions.expressions = options.allowExpressions ? ExpressionUse::Evaluate : ExpressionUse::LiteralText;
     std::string source(component.text());
-    if (!component.dataField().empty()) {
-        source = textOptions.delimiters.open + "<" + datasetUserName(component, host_) + ".\"" +
-                 std::string(component.dataField()) + "\">" + textOptions.delimiters.close;
+    const std::string field = fieldExpression(component, host_);
+    if (!field.empty()) {
+        source = textOptions.delimiters.open + field + textOptions.delimiters.close;
         textOptions.expressions = ExpressionUse::Evaluate;
     }
     text->source = source;
     text->options = textOptions;
-    text->boundToField = !component.dataField().empty();
+    text->boundToField = !field.empty();
     DiagnosticList compileProblems;
     text->text =
         CompiledText::compile(component.name(), source, textOptions, host_.environment(), compileProblems);
@@ -357,9 +368,8 @@ void ObjectCompiler::compileCheckBox(CompiledObject& object, const Component& co
     box.appearance = object.appearance;
     box.name = object.name;
     std::string expression = options.expression;
-    if (!component.dataField().empty())
-        expression =
-            "<" + datasetUserName(component, host_) + ".\"" + std::string(component.dataField()) + "\">";
+    if (const std::string field = fieldExpression(component, host_); !field.empty())
+        expression = field;
     if (expression.empty())
         return;
     try {
@@ -437,9 +447,8 @@ void ObjectCompiler::compileBarcode(CompiledObject& object, const Component& com
             : code->textStyle.emSize;
     code->color = font.color;
     std::string expression = options.expression;
-    if (!component.dataField().empty())
-        expression =
-            "<" + datasetUserName(component, host_) + ".\"" + std::string(component.dataField()) + "\">";
+    if (const std::string field = fieldExpression(component, host_); !field.empty())
+        expression = field;
     code->literal = options.text;
     if (!expression.empty()) {
         try {
