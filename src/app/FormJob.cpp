@@ -4,6 +4,8 @@
 
 #include "base/Error.h"
 #include "data/LoadReportData.h"
+#include "report/preview/ReportPreview.h"
+#include "report/preview/ReportPrinting.h"
 
 #include <QCoreApplication>
 
@@ -64,6 +66,20 @@ private:
 
 constexpr size_t kLinesInErrorBox = 20;
 
+// The report reports what went wrong in its own box, as it does for a load; the job goes on.
+void showPreparationProblems(TForm1& form, const velkaro::report::DiagnosticList& diagnostics) {
+    if (diagnostics.empty())
+        return;
+    std::string text = "Ha ocurrido el siguiente error:";
+    const auto& entries = diagnostics.entries();
+    for (size_t i = 0; i < entries.size() && i < kLinesInErrorBox; ++i)
+        text += "\n" + entries[i].describe();
+    if (const size_t more = entries.size() + diagnostics.dropped() - std::min(entries.size(), kLinesInErrorBox);
+        more > 0)
+        text += "\n(y " + std::to_string(more) + " más)";
+    form.frxReport1.messageSink().show({velkaro::report::MessageKind::Error, "Error", text});
+}
+
 } // namespace
 
 void FormJobSurroundings::prepareReport() {
@@ -72,18 +88,7 @@ void FormJobSurroundings::prepareReport() {
         return form_.reportEngine.prepare();
     }();
     form_.preparedReport = std::move(result.report);
-    // The report reports what went wrong in its own box, as it does for a load; the job goes on.
-    if (result.diagnostics.empty())
-        return;
-    std::string text = "Ha ocurrido el siguiente error:";
-    const auto& entries = result.diagnostics.entries();
-    for (size_t i = 0; i < entries.size() && i < kLinesInErrorBox; ++i)
-        text += "\n" + entries[i].describe();
-    if (const size_t more =
-            entries.size() + result.diagnostics.dropped() - std::min(entries.size(), kLinesInErrorBox);
-        more > 0)
-        text += "\n(y " + std::to_string(more) + " más)";
-    form_.frxReport1.messageSink().show({velkaro::report::MessageKind::Error, "Error", text});
+    showPreparationProblems(form_, result.diagnostics);
 }
 
 void FormJobSurroundings::designReport() {
@@ -93,13 +98,22 @@ void FormJobSurroundings::designReport() {
 }
 
 bool FormJobSurroundings::printReport() {
-    // Not built yet: printing comes with the preview.
-    throw velkaro::Error("Esta versión todavía no imprime reportes.");
+    velkaro::report::preview::PrintRequest request;
+    request.options = form_.frxReport1.printOptions();
+    request.jobName = form_.frxReport1.fileName();
+    request.messages = &form_.frxReport1.messageSink();
+    return velkaro::report::preview::printPreparedReport(form_.preparedReport, request);
 }
 
 void FormJobSurroundings::showReport() {
-    // Not built yet: the preview window.
-    throw velkaro::Error("Esta versión todavía no muestra la vista previa.");
+    velkaro::report::PreparationResult result =
+        velkaro::report::preview::prepareWithProgress(form_.reportEngine, nullptr);
+    form_.preparedReport = std::move(result.report);
+    showPreparationProblems(form_, result.diagnostics);
+    velkaro::report::preview::PreviewSetup setup = velkaro::report::preview::previewSetupOf(form_.frxReport1);
+    setup.exports = &form_.exportFilters;
+    setup.messages = &form_.frxReport1.messageSink();
+    velkaro::report::preview::showPreview(form_.preparedReport, std::move(setup), nullptr);
 }
 
 void FormJobSurroundings::endJob() {

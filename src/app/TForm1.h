@@ -16,6 +16,7 @@
 #include "report/model/DatasetList.h"
 #include "report/model/Report.h"
 #include "report/pages/PreparedPage.h"
+#include "report/preview/ExportFilters.h"
 #include "report/text/Fonts.h"
 
 #include <functional>
@@ -78,6 +79,9 @@ public:
     const velkaro::report::FunctionRegistry reportFunctions = velkaro::report::standardFunctions();
     velkaro::report::ReportEngine reportEngine{frxReport1, fonts, reportFunctions};
     velkaro::report::PreparedReport preparedReport;
+    // The export filters on the form: the preview offers those present, in this order.
+    velkaro::report::preview::ExportFilterList exportFilters;
+    velkaro::report::preview::PdfExportFilter frxPDFExport1{exportFilters};
 
     // The application title: the taskbar text (the window's title) and the message boxes' caption.
     [[nodiscard]] const QString& applicationTitle() const { return applicationTitle_; }
