@@ -6,6 +6,7 @@
 #include "data/LoadReportData.h"
 #include "report/preview/ReportPreview.h"
 #include "report/preview/ReportPrinting.h"
+#include "report/designer/ReportDesigner.h"
 
 #include <QCoreApplication>
 
@@ -92,9 +93,16 @@ void FormJobSurroundings::prepareReport() {
 }
 
 void FormJobSurroundings::designReport() {
-    // Without a designer component the platform has no designer to open, and says so.
-    form_.frxReport1.messageSink().show(
-        {velkaro::report::MessageKind::Information, {}, "No hay ningún diseñador de reportes disponible."});
+    velkaro::report::designer::DesignerHooks hooks;
+    hooks.saveReport = [this](velkaro::report::Report& report, bool saveAs) {
+        return form_.templateUpload.frxDesigner1SaveReport(report, saveAs);
+    };
+    hooks.reportError = [this](const QString& text) { form_.ShowApplicationError(text); };
+    // Modal and a window of its own; the splash stays up behind it.
+    velkaro::report::designer::ReportDesigner designer(form_.frxReport1, hooks);
+    form_.designerCaption.setDesignerWindow(&designer);
+    designer.exec();
+    form_.designerCaption.setDesignerWindow(nullptr);
 }
 
 bool FormJobSurroundings::printReport() {

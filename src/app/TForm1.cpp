@@ -5,6 +5,7 @@
 #include "base/FormatSettings.h"
 #include "data/QueryDatasetHandlers.h"
 #include "http/QtEventProcessing.h"
+#include "job/CommandUrl.h"
 #include "job/SystemPrinterList.h"
 #include "report/model/BlankTemplate.h"
 
@@ -34,7 +35,10 @@ TForm1::Environment TForm1::systemEnvironment(std::string commandUrl) {
 
 TForm1::TForm1(Environment environment)
     : QWidget(nullptr, Qt::FramelessWindowHint), tmrShow(new QTimer(this)), Timer1(new QTimer(this)),
-      Timer2(new QTimer(this)), Memo1(velkaro::report::kBlankTemplate), environment_(std::move(environment)),
+      Timer2(new QTimer(this)), Memo1(velkaro::report::kBlankTemplate),
+      templateUpload(frxReport1, IdHTTP1, ServerHost, TemplateParamF, TemplateParamP,
+                     [this](const std::string& text) { ShowPlainMessage(QString::fromStdString(text)); }),
+      environment_(std::move(environment)),
       reportMessages_(environment_.messageBoxes, [this] { return applicationTitle_; }) {
     setAttribute(Qt::WA_TranslucentBackground); // the fuchsia of the form is see-through
     setWindowOpacity(127.0 / 255.0);
@@ -60,6 +64,7 @@ TForm1::TForm1(Environment environment)
     frxReport1.setMessageSink(&reportMessages_);
     IdHTTP1.setConnectTimeout(std::chrono::milliseconds(120000));
     IdHTTP1.setIdleHook(velkaro::http::qtEventProcessing());
+    IdHTTP1.setWorkHandler(IdHTTP1Work);
     IdHTTP1.setTlsTransport(nullptr);
 
     setApplicationTitle(QStringLiteral("Velkaro"));
@@ -124,7 +129,7 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::Timer2Timer() {
-    // The designer's caption upkeep arrives with the designer.
+    designerCaption.Timer2Timer();
 }
 
 void TForm1::paintEvent(QPaintEvent*) {

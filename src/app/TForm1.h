@@ -8,6 +8,8 @@
 
 #include "app/MessageBoxes.h"
 #include "data/TUserDataset.h"
+#include "hooks/DesignerCaption.h"
+#include "hooks/TemplateUpload.h"
 #include "http/HttpClient.h"
 #include "http/TlsTransport.h"
 #include "report/engine/Engine.h"
@@ -82,6 +84,10 @@ public:
     // The export filters on the form: the preview offers those present, in this order.
     velkaro::report::preview::ExportFilterList exportFilters;
     velkaro::report::preview::PdfExportFilter frxPDFExport1{exportFilters};
+
+    // The designer's save hook (frxDesigner1SaveReport) and Timer2's caption upkeep.
+    TemplateUpload templateUpload;
+    DesignerCaption designerCaption{frxReport1, [this] { return applicationTitle_; }};
 
     // The application title: the taskbar text (the window's title) and the message boxes' caption.
     [[nodiscard]] const QString& applicationTitle() const { return applicationTitle_; }

@@ -196,11 +196,6 @@ TEST(Program, ModesThatNeedNoWindowOfTheirOwn) {
     } cases[] = {
         {"no mode", "?f=lista", "[lineas.&quot;articulo&quot;]", {}},
         {"printer without print", "?f=lista&printer=Oficina_Ventas", "[lineas.&quot;articulo&quot;]", {}},
-        // The designer wins over printing; without a designer component the report says so.
-        {"design and print",
-         "?f=lista&print=1&design=1",
-         "[lineas.&quot;articulo&quot;]",
-         {"lista", "No hay ningún diseñador de reportes disponible."}},
         {"preparation error",
          "?f=lista",
          "[lineas.&quot;articulo&quot;] [Desconocido]",
@@ -222,6 +217,25 @@ TEST(Program, ModesThatNeedNoWindowOfTheirOwn) {
         }
         EXPECT_EQ(server.requests().size(), 2u) << c.name;
     }
+}
+
+// The designer wins over printing: it opens as the one modal window, and closing it unchanged
+// uploads nothing.
+TEST(Program, DesignModeOpensTheDesignerAndNothingElse) {
+    LoopbackHttpServer server;
+    server.on("/app/fr3.php", Reply::ok(templateWithText("[lineas.&quot;articulo&quot;]")));
+    server.on("/app/getdata.php", Reply::ok(kLines));
+    const ProgramRun run =
+        runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php?f=lista&print=1&design=1"))});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.modals.size(), 1u) << run.otherOutput;
+    EXPECT_EQ(run.modals[0].className, "velkaro::report::designer::ReportDesigner");
+    // Its own caption from the file name, or already Timer2's.
+    EXPECT_TRUE(run.modals[0].caption == "Diseñador de reportes - lista" ||
+                run.modals[0].caption == "Editor - lista")
+        << run.modals[0].caption;
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST(Program, WithoutAnyDisplayTheBoxesAreAnsweredAndTheProgramEnds) {
