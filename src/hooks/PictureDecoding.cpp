@@ -42,6 +42,10 @@ bool bitmapComplete(std::string_view bytes) {
     const std::uint32_t compression = bytes.size() >= 34 ? readLittleEndian(bytes, 30, 4) : 0;
     if (compression != 0 && compression != 3)
         return true; // run-length data has no fixed size; the decoder checks it
+    // Far beyond any pixel limit; also keeps the size arithmetic below in range.
+    if (std::abs(width) > (std::int64_t(1) << 24) || std::abs(height) > (std::int64_t(1) << 24) ||
+        bitsPerPixel > 64)
+        return false;
     const std::int64_t stride = (std::abs(width) * bitsPerPixel + 31) / 32 * 4;
     return std::int64_t(offset) + stride * std::abs(height) <= std::int64_t(bytes.size());
 }
