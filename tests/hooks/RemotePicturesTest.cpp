@@ -220,6 +220,28 @@ TEST(RemotePictures, DownloadedButNotShown) {
     EXPECT_TRUE(servers.secure.requests().empty());
 }
 
+// A body larger than any picture is abandoned while it arrives: the object prints blank.
+TEST(RemotePictures, OversizedBodyIsAbandoned) {
+    LoopbackHttpServer server;
+    const size_t total = RemotePictures::maximumDownloadBytes + (size_t(8) << 20);
+    size_t sent = 0;
+    Reply reply;
+    reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(total) + "\r\n\r\n";
+    reply.writer = [&sent, total](velkaro::testing::ReplyWriter& writer) {
+        const std::string chunk(size_t(1) << 20, '\0');
+        while (sent < total && writer.write(chunk))
+            sent += chunk.size();
+    };
+    server.on("/img/big.png", reply);
+    PictureJob job(pictureTemplate(server.url("/img/big.png")));
+    const std::vector<QColor> centres = pictureCentres(job.prepare());
+    ASSERT_EQ(centres.size(), 1u);
+    EXPECT_TRUE(near(centres[0], kWhite));
+    EXPECT_EQ(job.templatePicture(), kEmptyBitmap);
+    server.stop();
+    EXPECT_LT(sent, total);
+}
+
 // Addresses that never reach the TLS server: "HTTPS" in capitals and a leading blank do not get
 // the TLS transport, and the client refuses https without it.
 TEST(RemotePictures, OnlyLowerCaseHttpsGetsTls) {
