@@ -229,6 +229,35 @@ TEST(EngineLayout, StretchedTextPushesObjectsBelowItByShiftMode) {
     EXPECT_NEAR(grows[1].y, below[0].y + 20, 0.02);
 }
 
+TEST(EngineLayout, BottomAndClientAlignedObjectsFollowTheStretchedBand) {
+    const std::string content =
+        band("TfrxMasterData", "MasterData1", 10, 60,
+             memo("Grows", 0, 0, 120, 20, kLongText, "StretchMode=\"smActualHeight\"") +
+                 memo("AtBottom", 300, 40, 100, 20, "pie", "Align=\"baBottom\"") +
+                 memo("Whole", 500, 0, 100, 60, "fondo", "Align=\"baClient\"") +
+                 memo("Plain", 300, 0, 100, 20, "arriba"),
+             "RowCount=\"2\" Stretched=\"True\"");
+    PreparedFixture fixture(reportXml(content));
+    const auto lines = preparedLines(fixture);
+    const auto grows = linesNamed(lines, "Grows");
+    const auto atBottom = linesNamed(lines, "AtBottom");
+    const auto whole = linesNamed(lines, "Whole");
+    const auto plain = linesNamed(lines, "Plain");
+    ASSERT_EQ(grows.size(), 2u);
+    ASSERT_EQ(atBottom.size(), 2u);
+    ASSERT_EQ(whole.size(), 2u);
+    const double bandHeight = grows[1].y - grows[0].y;
+    ASSERT_GT(bandHeight, 60) << "the text grows past the design height";
+    EXPECT_NEAR(bandHeight, grows[0].height, 0.02) << "aligned objects do not make the band taller";
+    EXPECT_NEAR(atBottom[0].y, grows[0].y + bandHeight - 20, 0.02);
+    EXPECT_NEAR(atBottom[0].height, 20, 0.01);
+    EXPECT_NEAR(whole[0].y, grows[0].y, 0.01);
+    EXPECT_NEAR(whole[0].x, kMargin, 0.01);
+    EXPECT_NEAR(whole[0].width, 718, 0.01);
+    EXPECT_NEAR(whole[0].height, bandHeight, 0.02);
+    EXPECT_NEAR(plain[0].y, grows[0].y, 0.01) << "not aligned: stays where it was drawn";
+}
+
 TEST(EngineLayout, AllowSplitBreaksATallBandBetweenTextLines) {
     std::string longText;
     for (int i = 1; i <= 30; ++i)

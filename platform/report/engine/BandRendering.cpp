@@ -274,6 +274,9 @@ void Preparation::stretchBand(BandNode& band, RenderedBand& rendered,
         if (itemOfObject[i] == size_t(-1))
             continue;
         const CompiledObject& object = band.objects[i];
+        // Placed from the band's final height below; they neither shift nor push others.
+        if (object.align == ObjectAlign::Bottom || object.align == ObjectAlign::Client)
+            continue;
         Placement placement{i, itemOfObject[i], object.box, object.box.top, object.box.height};
         if (object.stretch != StretchMode::DontStretch) {
             if (const auto* textItem = std::get_if<TextItem>(&rendered.items[placement.item])) {
@@ -309,6 +312,13 @@ void Preparation::stretchBand(BandNode& band, RenderedBand& rendered,
         bottom = std::max(bottom, current.top + current.height);
     }
     rendered.height = placements.empty() ? float(band.height) : bottom;
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        const CompiledObject& object = band.objects[i];
+        if (itemOfObject[i] == size_t(-1) || object.align == ObjectAlign::Client)
+            continue;
+        if (object.align == ObjectAlign::Bottom)
+            rendered.height = std::max(rendered.height, object.box.height);
+    }
     for (Placement& placement : placements) {
         const CompiledObject& object = band.objects[placement.object];
         if (object.stretch == StretchMode::MaxHeight)
@@ -328,6 +338,22 @@ void Preparation::stretchBand(BandNode& band, RenderedBand& rendered,
                                                         textItem->box.height);
             }
         }
+    }
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        const CompiledObject& object = band.objects[i];
+        if (itemOfObject[i] == size_t(-1))
+            continue;
+        if (object.align != ObjectAlign::Bottom && object.align != ObjectAlign::Client)
+            continue;
+        PageItem& item = rendered.items[itemOfObject[i]];
+        const float height = object.align == ObjectAlign::Client ? rendered.height : object.box.height;
+        moveItem(item, 0, (rendered.height - height) - object.box.top);
+        if (height == object.box.height)
+            continue;
+        setItemHeight(item, height);
+        if (auto* textItem = std::get_if<TextItem>(&item); textItem && object.text)
+            textItem->text = setup_.layouter.layout(textItem->text.text(), object.text->style,
+                                                    textItem->box.width, textItem->box.height);
     }
 }
 

@@ -71,6 +71,7 @@ struct CompiledObject {
     uint32_t objectSlot = kNoIndex; // EngineHost's slot for texts that name this object
     StretchMode stretch = StretchMode::DontStretch;
     ShiftMode shift = ShiftMode::Always;
+    ObjectAlign align = ObjectAlign::None; // Bottom and Client follow a stretched band's height
     bool visible = true;
     bool printable = true;
 

@@ -174,7 +174,7 @@ CompiledObject ObjectCompiler::compileObject(Component& component, const Compone
     object.box = Box{float(component.left()), float(component.top()), float(component.width()),
                      float(component.height())};
     const ViewOptions view = readViewOptions(component);
-    if (componentKind(band.className()) == ComponentKind::Other)
+    if (componentKind(band.className()) != ComponentKind::ReportPage)
         applyAlign(object.box, view.align, band);
     object.name = internName(component.name());
     if (object.kind == CompiledKind::Text && !component.name().empty())
@@ -182,6 +182,7 @@ CompiledObject ObjectCompiler::compileObject(Component& component, const Compone
     object.appearance = internAppearance({readFrame(component), readFill(component)});
     object.stretch = view.stretchMode;
     object.shift = view.shiftMode;
+    object.align = view.align;
     object.visible = view.visible;
     object.printable = view.printable;
     switch (object.kind) {
