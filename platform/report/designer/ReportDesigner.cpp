@@ -71,6 +71,13 @@ ReportDesigner::ReportDesigner(Report& report, DesignerHooks hooks, QWidget* par
         refresh();
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { refresh(); });
+    // Templates keep the data page first; the work is on the first report page.
+    for (size_t i = 0; i < pageViews_.size(); ++i) {
+        if (componentKind(pageViews_[i]->page().className()) == ComponentKind::ReportPage) {
+            tabs_->setCurrentIndex(int(i));
+            break;
+        }
+    }
 
     document_->onChanged = [this] { documentChanged(); };
     captionFromFileName();
