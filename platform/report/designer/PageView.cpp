@@ -112,7 +112,7 @@ Component* PageView::objectAt(QPoint point) {
     return nullptr;
 }
 
-void PageView::paintEvent(QPaintEvent*) {
+void PageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0xd8, 0xd8, 0xd8));
     const QRectF paper = paperRect();
@@ -128,11 +128,16 @@ void PageView::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::DashLine));
         painter.drawRect(margins);
     }
-    for (const Component* band : DesignerDocument::bandsOf(*page_))
+    const std::vector<Component*> bands = DesignerDocument::bandsOf(*page_);
+    for (const Component* band : bands)
         paintBand(painter, *band);
     const std::vector<Component*> objects = allObjects();
     for (const Component* object : objects)
-        paintObject(painter, *object);
+        if (widgetRectOf(*object).intersects(event->rect()))
+            paintObject(painter, *object);
+    // Band names last, so that the objects filling a band do not hide them.
+    for (const Component* band : bands)
+        paintBandCaption(painter, *band);
     for (const Component* selected : document_.selection()) {
         if (std::find(objects.begin(), objects.end(), selected) == objects.end())
             continue; // on another page
@@ -193,6 +198,10 @@ void PageView::paintBand(QPainter& painter, const Component& band) {
     painter.fillRect(strip, QColor(0xf2, 0xf6, 0xfc));
     painter.setPen(QColor(0xa0, 0xb4, 0xd0));
     painter.drawRect(strip);
+}
+
+void PageView::paintBandCaption(QPainter& painter, const Component& band) {
+    const QRect strip = widgetRectOf(band);
     QString caption = QString::fromStdString(std::string(band.name()));
     const std::optional<BandKind> kind = bandKind(band.className());
     if (kind && isDataBand(*kind) && !band.datasetName().empty())
@@ -200,8 +209,11 @@ void PageView::paintBand(QPainter& painter, const Component& band) {
     QFont font = painter.font();
     font.setPixelSize(std::max(8, int(9 * zoom_)));
     painter.setFont(font);
+    const QRect label = painter.fontMetrics().boundingRect(caption).adjusted(-2, 0, 2, 0);
+    const QRect placed(strip.topLeft() + QPoint(1, 1), label.size());
+    painter.fillRect(placed, QColor(0xdc, 0xe6, 0xf4, 0xd0));
     painter.setPen(QColor(0x50, 0x68, 0x90));
-    painter.drawText(strip.adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::AlignTop, caption);
+    painter.drawText(placed, Qt::AlignCenter, caption);
 }
 
 void PageView::paintObject(QPainter& painter, const Component& object) {

@@ -60,6 +60,7 @@ private:
     void paintRulers(class QPainter& painter);
     void paintGrid(QPainter& painter, const QRectF& paper);
     void paintBand(QPainter& painter, const Component& band);
+    void paintBandCaption(QPainter& painter, const Component& band);
     void paintObject(QPainter& painter, const Component& object);
 
     DesignerDocument& document_;

@@ -2,6 +2,7 @@
 
 #include "report/designer/ObjectInspector.h"
 #include "report/designer/PageView.h"
+#include "report/designer/PascalHighlighter.h"
 #include "report/model/Layout.h"
 
 #include <QCloseEvent>
@@ -64,6 +65,7 @@ ReportDesigner::ReportDesigner(Report& report, DesignerHooks hooks, QWidget* par
     scriptEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     loadedScript_ = editorText(report_.scriptText());
     scriptEditor_->setPlainText(loadedScript_);
+    new PascalHighlighter(scriptEditor_->document());
     tabs_->addTab(scriptEditor_, QStringLiteral("Código"));
     connect(scriptEditor_, &QPlainTextEdit::textChanged, this, [this] {
         if (scriptEditor_->toPlainText() != loadedScript_)
