@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
@@ -185,9 +186,14 @@ void PreviewWindow::restoreSettings() {
     zoomMode_ = settings.value(QStringLiteral("ZoomMode"), QStringLiteral("zoom")).toString();
     if (zoomMode_ == QLatin1String("zoom"))
         view_->setZoom(setup_.options.zoom > 0 ? setup_.options.zoom : 1.0);
-    if (!restoreGeometry(settings.value(QStringLiteral("Geometry")).toByteArray()) &&
-        setup_.options.maximized)
+    // A maximized preview opens maximized whatever size it was left at.
+    if (setup_.options.maximized) {
+        // Without a window manager the state alone changes nothing, so the size comes first.
+        if (const QScreen* shown = screen())
+            setGeometry(shown->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
+    } else
+        restoreGeometry(settings.value(QStringLiteral("Geometry")).toByteArray());
 }
 
 void PreviewWindow::storeSettings() {

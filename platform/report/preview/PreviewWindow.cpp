@@ -240,6 +240,7 @@ void PreviewWindow::showPages() {
     if (side_->isVisible() && side_->currentWidget() == thumbnails_)
         fillThumbnails();
     applyZoomMode(zoomMode_);
+    zoomBox_->setEditText(QString::number(std::lround(view_->zoom() * 100)) + '%');
     updateStatus();
 }
 
