@@ -1,14 +1,14 @@
 // fr3render TEMPLATE.fr3 [--data DATA.json] [--dump OUT.txt] [--pdf OUT.pdf]: loads a template,
-// binds a data document as the program does, prepares the report and writes the text dump ("-"
-// for standard output) and the PDF. Exit 0 when the preparation succeeded; 1 with the diagnostics
-// on standard error. --png DIR [--dpi N] also writes each page as DIR/page-0001.png at N dpi (96).
+// binds a data document as the program does, prepares the report with its script and writes the text dump
+// ("-" for standard output) and the PDF. Exit 0 when the preparation succeeded; 1 with the diagnostics on
+// standard error. --png DIR [--dpi N] also writes each page as DIR/page-0001.png at N dpi (96).
 #include "DocumentBinding.h"
 
 #include "report/engine/Engine.h"
-#include "report/language/FunctionRegistry.h"
 #include "report/pages/TextDump.h"
 #include "report/pdf/ReportPdf.h"
 #include "report/render/PageImages.h"
+#include "report/script/ScriptedPreparation.h"
 #include "report/text/Fonts.h"
 
 #include <QGuiApplication>
@@ -132,9 +132,8 @@ int main(int argc, char** argv) {
     }
 
     text::FontLibrary fonts;
-    const FunctionRegistry functions = standardFunctions();
-    ReportEngine engine(report, fonts, functions);
-    const PreparationResult result = engine.prepare();
+    ScriptedPreparation preparation(report, fonts);
+    const PreparationResult result = preparation.prepare();
     for (const ReportDiagnostic& diagnostic : result.diagnostics.entries())
         std::fprintf(stderr, "%s\n", diagnostic.describe().c_str());
     if (options->dumpPath && !writeText(*options->dumpPath, dumpText(result.report))) {
