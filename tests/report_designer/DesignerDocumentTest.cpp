@@ -27,6 +27,9 @@ TEST(DesignerDocument, UndoAndRedoOfEveryKindOfEditRestoreTheSavedBytes) {
          [](DesignerDocument& d) { d.setAttribute(*d.selection().front(), "Text", "Nuevo [Date]"); }},
         {"new attribute",
          [](DesignerDocument& d) { d.setAttribute(*d.selection().front(), "Font.Height", "-20"); }},
+        {"align right", [](DesignerDocument& d) { d.alignSelection(Alignment::Right); }},
+        {"same height", [](DesignerDocument& d) { d.alignSelection(Alignment::SameHeight); }},
+        {"to back", [](DesignerDocument& d) { d.sendSelectionToBack(); }},
     };
     for (const EditCase& edit : edits) {
         SCOPED_TRACE(edit.name);
@@ -80,4 +83,47 @@ TEST(DesignerDocument, SavePreparationTakesAnEditedScriptAndTheLastChangeTime) {
     EXPECT_DOUBLE_EQ(report.information().lastChange.serial, 46000.5);
     document.prepareForSave(std::string("begin\r\n  ShowMessage('x');\r\nend."), 46000.75);
     EXPECT_EQ(report.scriptText(), "begin\r\n  ShowMessage('x');\r\nend.");
+}
+
+TEST(DesignerDocument, AlignmentFollowsTheFirstSelectedObject) {
+    // Memo2: left 300, top 5, 100 x 20. Memo3: left 20, top 4, 150 x 18.
+    const struct {
+        Alignment alignment;
+        double left, top, width, height;
+    } cases[] = {
+        {Alignment::Left, 300, 4, 150, 18},
+        {Alignment::Right, 250, 4, 150, 18},
+        {Alignment::Top, 20, 5, 150, 18},
+        {Alignment::Bottom, 20, 7, 150, 18},
+        {Alignment::HorizontalCentre, 275, 4, 150, 18},
+        {Alignment::VerticalCentre, 20, 6, 150, 18},
+        {Alignment::SameWidth, 20, 4, 100, 18},
+        {Alignment::SameHeight, 20, 4, 150, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.alignment));
+        Report report;
+        ASSERT_TRUE(report.load(samples::kSampleTemplate));
+        DesignerDocument document(report);
+        Component* memo3 = report.root().findByName("Memo3");
+        document.setSelection({report.root().findByName("Memo2"), memo3});
+        document.alignSelection(c.alignment);
+        EXPECT_DOUBLE_EQ(memo3->left(), c.left);
+        EXPECT_DOUBLE_EQ(memo3->top(), c.top);
+        EXPECT_DOUBLE_EQ(memo3->width(), c.width);
+        EXPECT_DOUBLE_EQ(memo3->height(), c.height);
+    }
+}
+
+TEST(DesignerDocument, FrontAndBackReorderWithinTheParent) {
+    Report report;
+    ASSERT_TRUE(report.load(samples::kSampleTemplate));
+    DesignerDocument document(report);
+    Component* memo1 = report.root().findByName("Memo1");
+    Component& title = *memo1->parent();
+    document.select(memo1);
+    document.bringSelectionToFront();
+    EXPECT_EQ(&title.child(title.childCount() - 1), memo1);
+    document.sendSelectionToBack();
+    EXPECT_EQ(&title.child(0), memo1);
 }

@@ -131,6 +131,82 @@ void DesignerDocument::deleteSelection() {
     changed();
 }
 
+void DesignerDocument::alignSelection(Alignment alignment) {
+    if (selection_.size() < 2)
+        return;
+    recordUndoStep();
+    const Component& first = *selection_.front();
+    for (size_t i = 1; i < selection_.size(); ++i) {
+        Component& other = *selection_[i];
+        switch (alignment) {
+        case Alignment::Left:
+            other.setLeft(first.left());
+            break;
+        case Alignment::Right:
+            other.setLeft(rounded(first.left() + first.width() - other.width()));
+            break;
+        case Alignment::Top:
+            other.setTop(first.top());
+            break;
+        case Alignment::Bottom:
+            other.setTop(rounded(first.top() + first.height() - other.height()));
+            break;
+        case Alignment::HorizontalCentre:
+            other.setLeft(rounded(first.left() + (first.width() - other.width()) / 2));
+            break;
+        case Alignment::VerticalCentre:
+            other.setTop(rounded(first.top() + (first.height() - other.height()) / 2));
+            break;
+        case Alignment::SameWidth:
+            other.setWidth(first.width());
+            break;
+        case Alignment::SameHeight:
+            other.setHeight(first.height());
+            break;
+        }
+    }
+    changed();
+}
+
+namespace {
+
+// Moves `component` within its parent's children to the front (index 0) or the end.
+void reorder(Component& component, bool toEnd) {
+    Component* parent = component.parent();
+    if (parent == nullptr)
+        return;
+    for (size_t i = 0; i < parent->childCount(); ++i) {
+        if (&parent->child(i) != &component)
+            continue;
+        std::unique_ptr<Component> taken = parent->takeChild(i);
+        if (toEnd)
+            parent->appendChild(std::move(taken));
+        else
+            parent->insertChild(0, std::move(taken));
+        return;
+    }
+}
+
+} // namespace
+
+void DesignerDocument::bringSelectionToFront() {
+    if (selection_.empty())
+        return;
+    recordUndoStep();
+    for (Component* component : selection_)
+        reorder(*component, true);
+    changed();
+}
+
+void DesignerDocument::sendSelectionToBack() {
+    if (selection_.empty())
+        return;
+    recordUndoStep();
+    for (auto it = selection_.rbegin(); it != selection_.rend(); ++it)
+        reorder(**it, false);
+    changed();
+}
+
 void DesignerDocument::setAttribute(Component& component, const std::string& name, const std::string& value) {
     const std::string* current = component.findAttribute(name);
     if (current != nullptr && *current == value)

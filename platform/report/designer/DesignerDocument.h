@@ -10,6 +10,8 @@
 
 namespace velkaro::report::designer {
 
+enum class Alignment { Left, Right, Top, Bottom, HorizontalCentre, VerticalCentre, SameWidth, SameHeight };
+
 // What the designer edits: the report's template, the pages it shows, the selection, and the
 // undo and redo history (a snapshot of the whole template per edit, without limit). No Qt, so
 // the edits and their undo are tested without windows.
@@ -39,6 +41,12 @@ public:
     void moveSelection(double dx, double dy);
     void resizeSelection(double dWidth, double dHeight); // never below zero
     void deleteSelection();
+    // Aligns the selection on its first object's edge or centre; with `sameWidth`/`sameHeight`
+    // the others take its size. Positions are compared within one parent's coordinates.
+    void alignSelection(Alignment alignment);
+    // Moves each selected object to the end (drawn last) or the start of its parent's children.
+    void bringSelectionToFront();
+    void sendSelectionToBack();
     void setAttribute(Component& component, const std::string& name, const std::string& value);
     // For edits made in several moves (a mouse drag): record once, then change the tree.
     void recordUndoStep();

@@ -43,7 +43,24 @@ ReportDesigner::ReportDesigner(Report& report, DesignerHooks hooks, QWidget* par
     undoAction_->setShortcut(QKeySequence::Undo);
     redoAction_ = toolbar->addAction(QStringLiteral("Rehacer"), [this] { document_->redo(); });
     redoAction_->setShortcut(QKeySequence::Redo);
+    toolbar->addAction(QStringLiteral("Guardar como"), [this] { save(true); });
     toolbar->addAction(QStringLiteral("Eliminar"), [this] { document_->deleteSelection(); });
+    toolbar->addSeparator();
+    const std::pair<const char*, Alignment> alignments[] = {
+        {"Izquierda", Alignment::Left},
+        {"Derecha", Alignment::Right},
+        {"Arriba", Alignment::Top},
+        {"Abajo", Alignment::Bottom},
+        {"Centro H", Alignment::HorizontalCentre},
+        {"Centro V", Alignment::VerticalCentre},
+        {"Mismo ancho", Alignment::SameWidth},
+        {"Mismo alto", Alignment::SameHeight},
+    };
+    for (const auto& [caption, alignment] : alignments)
+        toolbar->addAction(QString::fromUtf8(caption),
+                           [this, alignment = alignment] { document_->alignSelection(alignment); });
+    toolbar->addAction(QStringLiteral("Traer al frente"), [this] { document_->bringSelectionToFront(); });
+    toolbar->addAction(QStringLiteral("Enviar al fondo"), [this] { document_->sendSelectionToBack(); });
     toolbar->addSeparator();
     toolbar->addAction(QStringLiteral("Alejar"),
                        [this] { setZoom(pageViews_.empty() ? 1.0 : pageViews_[0]->zoom() / 1.25); });
