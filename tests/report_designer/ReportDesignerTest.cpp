@@ -188,3 +188,17 @@ TEST(ReportDesigner, TheClosePromptSavesAndAFailedSaveKeepsTheDesignerOpen) {
         }
     }
 }
+
+TEST(ReportDesigner, ZoomScalesThePageAndPickingFollows) {
+    DesignerRun run;
+    const int widthAtOne = run.page().width();
+    run.page().setZoom(2.0);
+    EXPECT_NEAR(run.page().width(), 2 * widthAtOne - PageView::kPageOffset - 20, 2);
+    const QRect memo = run.page().widgetRectOf(run.object("Memo1"));
+    EXPECT_NEAR(memo.width(), 400, 1); // aligned outward to whole pixels
+    QTest::mouseClick(&run.page(), Qt::LeftButton, {}, memo.center());
+    ASSERT_EQ(run.designer->document().selection().size(), 1u);
+    EXPECT_EQ(run.designer->document().selection()[0], &run.object("Memo1"));
+    QTest::keyClick(&run.page(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(run.object("Memo1").left(), 11); // a fine step stays one unit at any zoom
+}
