@@ -9,6 +9,11 @@
 
 #include <cups/cups.h>
 
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -264,7 +269,7 @@ TEST_F(CupsPrinting, UnknownPrinterGoesToTheDefaultOne) {
     EXPECT_EQ(pageCount(pdf), 1);
 }
 
-TEST_F(CupsPrinting, WithoutDialogPrintsAtOnceAndSaysSo) {
+TEST_F(CupsPrinting, WithoutDialogPrintsAtOnceWithoutMessages) {
     pages.addNumberedPages(2);
     PrintRequest request;
     request.options.printer = "Almacen-2";
@@ -274,6 +279,40 @@ TEST_F(CupsPrinting, WithoutDialogPrintsAtOnceAndSaysSo) {
     request.messages = &messages;
     EXPECT_TRUE(printPreparedReport(pages.report, request));
     EXPECT_TRUE(messages.messages().empty());
+}
+
+// With ShowDialog the print dialog comes first, pre-filled from the options; cancelling it sends
+// nothing and answers false, accepting it prints on the printer it shows.
+TEST_F(CupsPrinting, PrintDialogComesFirstWithShowDialog) {
+    pages.addNumberedPages(4);
+    for (const bool accept : {false, true}) {
+        PrintRequest request;
+        request.options.printer = "Almacen-2";
+        request.options.copies = 3;
+        request.options.pageNumbers = "2-3";
+        request.options.showDialog = true;
+        request.jobName = accept ? "dialogo_aceptado" : "dialogo_cancelado";
+        QString printerShown;
+        int copiesShown = 0;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            printerShown = dialog->printer()->printerName();
+            copiesShown = dialog->printer()->copyCount();
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        EXPECT_EQ(printPreparedReport(pages.report, request), accept);
+        EXPECT_EQ(printerShown, "Almacen-2");
+        EXPECT_EQ(copiesShown, 3);
+        if (accept) {
+            const fs::path pdf = newestJobFile("dialogo_aceptado");
+            ASSERT_FALSE(pdf.empty());
+            EXPECT_EQ(arrivedNumbers(pdf), (std::vector<int>{2, 3, 2, 3, 2, 3}));
+        }
+    }
 }
 
 } // namespace
