@@ -66,6 +66,8 @@ TForm1::TForm1(Environment environment)
     IdHTTP1.setIdleHook(velkaro::http::qtEventProcessing());
     IdHTTP1.setWorkHandler(IdHTTP1Work);
     IdHTTP1.setTlsTransport(nullptr);
+    reportEventListeners.add(remotePictures);
+    reportEngine.setEvents(&reportEventListeners);
 
     setApplicationTitle(QStringLiteral("Velkaro"));
     FormCreate();

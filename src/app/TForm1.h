@@ -9,6 +9,7 @@
 #include "app/MessageBoxes.h"
 #include "data/TUserDataset.h"
 #include "hooks/DesignerCaption.h"
+#include "hooks/RemotePictures.h"
 #include "hooks/TemplateUpload.h"
 #include "http/HttpClient.h"
 #include "http/TlsTransport.h"
@@ -70,6 +71,8 @@ public:
     // The secure transport for https pictures: TLS 1.0 and up, certificates not checked.
     velkaro::http::TlsTransport IdSSLIOHandlerSocketOpenSSL1{velkaro::http::TlsVersion::Tls1_0,
                                                              velkaro::http::CertificateCheck::None};
+    // The report component's OnBeforePrint hook: fills picture objects from the address in TagStr.
+    RemotePictures remotePictures{IdHTTP1, IdSSLIOHandlerSocketOpenSSL1};
     // In the application-wide dataset list by presence; no report of a job reaches it.
     velkaro::report::UserDataset frxUserDataSet1{"frxUserDataSet1", &applicationDatasets};
     // The query datasets the data binding creates; the form owns them until the program ends.
@@ -79,6 +82,9 @@ public:
     // What prepares frxReport1, and the pages it prepared last (for the preview and printing).
     velkaro::report::text::FontLibrary fonts;
     const velkaro::report::FunctionRegistry reportFunctions = velkaro::report::standardFunctions();
+    // Every listener of the report's events, in order (the picture hook first); the engine raises
+    // them in each preparation, the preview's too.
+    velkaro::report::ReportEventListeners reportEventListeners;
     velkaro::report::ReportEngine reportEngine{frxReport1, fonts, reportFunctions};
     velkaro::report::PreparedReport preparedReport;
     // The export filters on the form: the preview offers those present, in this order.

@@ -3,6 +3,9 @@
 // which also writes each of them to standard error.
 #include "LoopbackHttpServer.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -247,4 +250,56 @@ TEST(Program, WithoutAnyDisplayTheBoxesAreAnsweredAndTheProgramEnds) {
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.modals.size(), 1u) << run.otherOutput;
     EXPECT_EQ(run.modals[0].text, "HTTP/1.1 503 Service Unavailable");
+}
+
+namespace {
+
+// Picture1 in the data band of "lineas", its picture empty and its TagStr a web address.
+std::string templateWithPicture(const std::string& address) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+           "<TfrxReport Version=\"5.3.16\"><TfrxDataPage Name=\"Data\"/>"
+           "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">"
+           "<TfrxMasterData Name=\"MasterData1\" Height=\"40\" Top=\"20\" Width=\"700\" "
+           "DataSetName=\"lineas\">"
+           "<TfrxPictureView Name=\"Picture1\" Left=\"0\" Top=\"0\" Width=\"40\" Height=\"30\" "
+           "TagStr=\"" +
+           address + "\"/></TfrxMasterData></TfrxReportPage></TfrxReport>\r\n";
+}
+
+std::string pngFile() {
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+} // namespace
+
+// The form's OnBeforePrint hook runs in the job's preparation: the picture's address is asked for
+// once, though the band prints twice, and a picture the server refuses ends the job the same way.
+TEST(Program, PictureObjectFetchesItsAddressOnceDuringTheJob) {
+    const struct {
+        std::string name;
+        Reply picture;
+    } cases[] = {
+        {"png", Reply::ok(pngFile(), {"Content-Type: image/png"})},
+        {"refused", Reply::status(404, "Not Found")},
+    };
+    for (const auto& c : cases) {
+        LoopbackHttpServer server;
+        server.on("/app/fr3.php", Reply::ok(templateWithPicture(server.url("/img/logo.png"))));
+        server.on("/app/getdata.php", Reply::ok(kLines));
+        server.on("/img/logo.png", c.picture);
+        const ProgramRun run =
+            runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php?f=lista"))});
+        ASSERT_TRUE(run.finished) << c.name;
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        EXPECT_TRUE(run.modals.empty()) << c.name << "\n" << run.otherOutput;
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 3u) << c.name;
+        EXPECT_EQ(requests[2].requestLine, "GET /img/logo.png HTTP/1.1") << c.name;
+    }
 }
