@@ -80,6 +80,11 @@ std::vector<DumpLine> parseDump(const std::string& dump) {
             throw std::runtime_error("dump line without text: " + text);
         line.text = text.substr(open + 1, close - open - 1);
         line.name = close + 2 <= text.size() ? text.substr(close + 2) : std::string();
+        constexpr std::string_view kNoPrint = " noprint";
+        if (line.name.ends_with(kNoPrint)) {
+            line.name.resize(line.name.size() - kNoPrint.size());
+            line.printable = false;
+        }
         lines.push_back(line);
     }
     return lines;

@@ -49,6 +49,7 @@ struct DumpLine {
     double x = 0, y = 0, width = 0, height = 0;
     std::string text;
     std::string name;
+    bool printable = true;
 };
 [[nodiscard]] std::vector<DumpLine> parseDump(const std::string& dump);
 

@@ -258,6 +258,33 @@ TEST(EngineLayout, BottomAndClientAlignedObjectsFollowTheStretchedBand) {
     EXPECT_NEAR(plain[0].y, grows[0].y, 0.01) << "not aligned: stays where it was drawn";
 }
 
+TEST(EngineLayout, NotPrintableObjectsAreMarkedAndKeepTheirPlace) {
+    const std::string content =
+        band("TfrxMasterData", "MasterData1", 10, 20,
+             memo("Shown", 0, 0, 100, 20, "[Line#]") +
+                 memo("PreviewOnly", 100, 0, 100, 20, "[Line#]", "Printable=\"False\"") +
+                 "<TfrxLineView Name=\"Rule\" Left=\"0\" Top=\"19\" Width=\"200\" Height=\"0\" "
+                 "Printable=\"False\"/>" +
+                 "<TfrxShapeView Name=\"Box\" Left=\"300\" Top=\"0\" Width=\"20\" Height=\"20\" "
+                 "Printable=\"True\"/>",
+             "RowCount=\"2\"");
+    PreparedFixture fixture(reportXml(content));
+    const auto lines = preparedLines(fixture);
+    const struct {
+        std::string_view name;
+        bool printable;
+    } cases[] = {{"Shown", true}, {"PreviewOnly", false}, {"Rule", false}, {"Box", true}};
+    for (const auto& expected : cases) {
+        const auto items = linesNamed(lines, expected.name);
+        ASSERT_EQ(items.size(), 2u) << expected.name;
+        for (const DumpLine& item : items)
+            EXPECT_EQ(item.printable, expected.printable) << expected.name;
+    }
+    const auto previewOnly = linesNamed(lines, "PreviewOnly");
+    EXPECT_EQ(previewOnly[1].text, "2") << "evaluated like any other text";
+    EXPECT_NEAR(previewOnly[1].y - previewOnly[0].y, 20, 0.01);
+}
+
 TEST(EngineLayout, AllowSplitBreaksATallBandBetweenTextLines) {
     std::string longText;
     for (int i = 1; i <= 30; ++i)

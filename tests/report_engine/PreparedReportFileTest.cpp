@@ -21,7 +21,8 @@ constexpr std::string_view kContent =
                        AllowSplit="True">
          <TfrxMemoView Name="Body" Left="0" Top="0" Width="120" Height="20" StretchMode="smActualHeight"
                        Text="Fila [Line#]: un texto largo que se rompe en varias líneas dentro de su caja"/>
-         <TfrxShapeView Name="Round" Left="200" Top="0" Width="40" Height="20" Shape="skRoundRectangle" Curve="3"/>
+         <TfrxShapeView Name="Round" Left="200" Top="0" Width="40" Height="20" Shape="skRoundRectangle" Curve="3"
+                        Printable="False"/>
          <TfrxCheckBoxView Name="Tick" Left="250" Top="0" Width="20" Height="20" CheckStyle="csCheck"
                            Expression="&lt;Line#&gt; = 2"/>
          <TfrxBarCodeView Name="Code" Left="300" Top="0" Width="150" Height="50" BarType="bcCode128"
@@ -48,6 +49,7 @@ TEST_F(PreparedReportFile, SavedAndLoadedGivesTheSameDumpAndTheSameFile) {
 
     const PreparedReport loaded = loadPreparedReport(saved, layouter_);
     EXPECT_EQ(dumpText(loaded), dumpText(prepared.report));
+    EXPECT_NE(dumpText(loaded).find("Round noprint\n"), std::string::npos) << "Printable kept";
     EXPECT_EQ(loaded.information.name, "Prueba");
     ASSERT_EQ(loaded.pages.size(), prepared.report.pages.size());
     EXPECT_EQ(loaded.pages[0].paperHeight, prepared.report.pages[0].paperHeight);

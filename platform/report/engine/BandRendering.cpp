@@ -47,6 +47,7 @@ bool Preparation::beforePrint(BandNode& band) {
 static void readBackObject(CompiledObject& object) {
     const Component& component = *object.component;
     object.visible = component.visible();
+    object.printable = component.boolean("Printable", true);
     object.box = Box{float(component.left()), float(component.top()), float(component.width()),
                      float(component.height())};
 }
@@ -103,6 +104,9 @@ RenderedBand Preparation::renderBand(BandNode& band, float width) {
             renderObject(object, rendered.items);
         if (itemOfObject[i] == rendered.items.size())
             itemOfObject[i] = size_t(-1);
+        else if (!object.printable)
+            for (size_t item = itemOfObject[i]; item < rendered.items.size(); ++item)
+                setPrintable(rendered.items[item], false);
         if (setup_.events)
             raise(ReportEvent::AfterData, *object.component);
     }

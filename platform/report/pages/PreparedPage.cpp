@@ -49,6 +49,14 @@ const char* itemKindName(const PageItem& item) {
     return std::visit(KindName{}, item);
 }
 
+bool isPrintable(const PageItem& item) {
+    return std::visit([](const auto& held) { return held.printable; }, item);
+}
+
+void setPrintable(PageItem& item, bool printable) {
+    std::visit([printable](auto& held) { held.printable = printable; }, item);
+}
+
 const std::string& PreparedReport::nameOf(uint32_t index) const {
     static const std::string empty;
     return index < names.size() ? names[index] : empty;

@@ -59,6 +59,7 @@ struct TextItem {
     uint32_t appearance = kNoIndex; // frame and fill
     uint32_t format = kNoIndex;     // TextFormat the text was laid out with
     uint32_t name = kNoIndex;       // the template object's name
+    bool printable = true;          // false: shown in the preview, left off paper
     int16_t rotation = 0;           // 0, 90, 180, 270
     bool clipped = true;            // draw only inside the box
 };
@@ -74,6 +75,7 @@ struct LineItem {
     uint8_t arrows = 0; // ArrowBits
     float arrowLength = 20, arrowWidth = 5;
     uint32_t name = kNoIndex;
+    bool printable = true; // false: shown in the preview, left off paper
 };
 
 // A shape (report::ShapeKind of the model) drawn in its box with the fill and the frame's line (colour,
@@ -84,6 +86,7 @@ struct ShapeItem {
     float curve = 0; // corner radius of a round rectangle
     uint32_t appearance = kNoIndex;
     uint32_t name = kNoIndex;
+    bool printable = true; // false: shown in the preview, left off paper
 };
 
 // A decoded picture shared by every item that shows it; PreparedReport::pictures.
@@ -101,6 +104,7 @@ struct PictureItem {
     int32_t transparentColor = colors::kNone; // kNone: no transparent colour
     uint32_t appearance = kNoIndex;
     uint32_t name = kNoIndex;
+    bool printable = true; // false: shown in the preview, left off paper
 };
 
 // A barcode as bars (page coordinates) plus its human-readable text.
@@ -113,6 +117,7 @@ struct BarcodeItem {
     uint32_t format = kNoIndex;  // TextFormat of the human-readable text
     uint32_t appearance = kNoIndex;
     uint32_t name = kNoIndex;
+    bool printable = true; // false: shown in the preview, left off paper
 };
 
 enum class CheckKind { Cross, Check, LineMark, Plus };
@@ -124,6 +129,7 @@ struct CheckBoxItem {
     int32_t color = colors::kBlack;
     uint32_t appearance = kNoIndex;
     uint32_t name = kNoIndex;
+    bool printable = true; // false: shown in the preview, left off paper
 };
 
 // An object drawn only as its frame and fill (bands with a fill or frame, objects whose content
@@ -132,6 +138,7 @@ struct FrameFillItem {
     Box box;
     uint32_t appearance = kNoIndex;
     uint32_t name = kNoIndex;
+    bool printable = true; // false: shown in the preview, left off paper
 };
 
 using PageItem =
@@ -139,6 +146,10 @@ using PageItem =
 
 // "text", "line", "shape", "picture", "barcode", "checkbox", "frame".
 [[nodiscard]] const char* itemKindName(const PageItem& item);
+
+// The object's Printable: printers and exports to paper skip items that are not printable.
+[[nodiscard]] bool isPrintable(const PageItem& item);
+void setPrintable(PageItem& item, bool printable);
 
 struct PageMargins {
     double left = 0, top = 0, right = 0, bottom = 0;

@@ -140,6 +140,8 @@ public:
                                         name(item));
             else if (item.type() == pugi::node_element)
                 refuse("elemento desconocido «" + std::string(kind) + "»");
+            if (item.type() == pugi::node_element)
+                setPrintable(page.items.back(), item.attribute("printable").as_bool(true));
         }
     }
 

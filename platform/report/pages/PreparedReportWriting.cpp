@@ -217,8 +217,11 @@ std::string savePreparedReport(const PreparedReport& report) {
         node.append_attribute("right") = page.margins.right;
         node.append_attribute("bottom") = page.margins.bottom;
         ItemWriter writer{node};
-        for (const PageItem& item : page.items)
+        for (const PageItem& item : page.items) {
             std::visit(writer, item);
+            if (!isPrintable(item))
+                node.last_child().append_attribute("printable") = false;
+        }
     }
     std::ostringstream out;
     document.save(out, " ", pugi::format_default, pugi::encoding_utf8);

@@ -117,6 +117,8 @@ std::string dumpPage(const PreparedReport& report, size_t pageIndex) {
         out += ' ';
         out += itemKindName(item);
         std::visit(ItemLine{report, out}, item);
+        if (!isPrintable(item))
+            out += " noprint";
         out += '\n';
     }
     return out;

@@ -7,10 +7,11 @@
 namespace velkaro::report {
 
 // The prepared report as text, one line per item in paint order:
-//   PAGE KIND X Y WIDTH HEIGHT "TEXT" NAME
+//   PAGE KIND X Y WIDTH HEIGHT "TEXT" NAME [noprint]
 // PAGE counts from 1; lengths in 1/96 inch with two decimals (a line gives its start point and
 // the extent to its end point); TEXT is what the item shows, its laid-out lines joined by "\n",
-// with '"' and '\' escaped; NAME is the template object's name. The layout tests' oracle.
+// with '"' and '\' escaped; NAME is the template object's name; "noprint" ends the line of an item
+// left off paper. The layout tests' oracle.
 [[nodiscard]] std::string dumpText(const PreparedReport& report);
 [[nodiscard]] std::string dumpPage(const PreparedReport& report, size_t pageIndex);
 
