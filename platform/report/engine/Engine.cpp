@@ -91,6 +91,7 @@ PreparationResult ReportEngine::prepare() {
             markSharedDatasets(*master, masters, result.diagnostics);
     }
     EngineHost host(report_, tree, functions_);
+    host.setScriptGlobals(scriptGlobals_);
     host.compileVariables(result.diagnostics);
     ObjectCompiler compiler(host, fonts_, result.report, result.diagnostics);
     for (const auto& node : tree.nodes) {

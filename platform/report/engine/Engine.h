@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/engine/ProgressSink.h"
+#include "report/engine/ScriptGlobals.h"
 #include "report/language/Diagnostics.h"
 #include "report/language/FunctionRegistry.h"
 #include "report/language/ReportEvents.h"
@@ -47,6 +48,8 @@ public:
     // The listener of the template's events (OnBeforePrint...): the report component's hook and
     // the script. Not owned; nullptr for none, which also spares reading objects back per row.
     void setEvents(ReportEvents* events) { events_ = events; }
+    // The script's global variables, for texts that name them. Not owned; nullptr for none.
+    void setScriptGlobals(const ScriptGlobals* globals) { scriptGlobals_ = globals; }
 
     [[nodiscard]] PreparationResult prepare();
 
@@ -56,6 +59,7 @@ private:
     const FunctionRegistry& functions_;
     ProgressSink* progress_ = nullptr;
     ReportEvents* events_ = nullptr;
+    const ScriptGlobals* scriptGlobals_ = nullptr;
 };
 
 } // namespace velkaro::report

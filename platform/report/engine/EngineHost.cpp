@@ -81,6 +81,10 @@ std::optional<NameHandle> EngineHost::bindName(std::string_view name) {
         return NameHandle{packName(uint64_t(NameKind::FinalPass), 0)};
     if (equalsIgnoreAsciiCase(name, "Engine.TotalPages"))
         return NameHandle{packName(uint64_t(NameKind::TotalPages), 0)};
+    if (scriptGlobals_ != nullptr) {
+        if (const auto index = scriptGlobals_->findGlobal(name))
+            return NameHandle{packName(uint64_t(NameKind::ScriptGlobal), *index)};
+    }
     if (const auto slot = objectSlot(name)) {
         objectNamed_[*slot] = true;
         return NameHandle{packName(uint64_t(NameKind::Object), *slot)};
@@ -100,6 +104,8 @@ Variant EngineHost::nameValue(NameHandle name, EvaluationContext& context) {
         return Variant(counters_.finalPass);
     case NameKind::TotalPages:
         return Variant(counters_.totalPages);
+    case NameKind::ScriptGlobal:
+        return scriptGlobals_->globalValue(index);
     }
     return Variant();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/engine/BandTree.h"
+#include "report/engine/ScriptGlobals.h"
 #include "report/language/Compiler.h"
 #include "report/language/Expression.h"
 #include "report/language/ReportVariables.h"
@@ -56,6 +57,8 @@ public:
     void setCompilingBand(const BandNode* band);
     // Compiles every report variable once, so that a bad value is reported before printing.
     void compileVariables(DiagnosticList& diagnostics);
+    // The script's globals texts may name after the report's variables; not owned, nullptr for none.
+    void setScriptGlobals(const ScriptGlobals* globals) { scriptGlobals_ = globals; }
 
     std::optional<FieldHandle> bindField(std::string_view dataset, std::string_view field) override;
     std::optional<NameHandle> bindName(std::string_view name) override;
@@ -85,7 +88,7 @@ public:
     [[nodiscard]] std::optional<uint32_t> objectSlot(std::string_view name) const;
 
 private:
-    enum class NameKind : uint64_t { Variable, Object, FinalPass, TotalPages };
+    enum class NameKind : uint64_t { Variable, Object, FinalPass, TotalPages, ScriptGlobal };
     struct FieldBinding {
         Dataset* dataset;
         std::string field;
@@ -104,6 +107,7 @@ private:
     std::unordered_map<std::string, uint32_t> objectSlots_; // upper-cased name -> slot
     std::vector<std::string> objectTexts_;
     std::vector<bool> objectNamed_;
+    const ScriptGlobals* scriptGlobals_ = nullptr;
     const BandNode* compilingBand_ = nullptr;
     std::string compilingBandName_;
     bool countingPass_ = false;

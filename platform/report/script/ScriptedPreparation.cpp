@@ -18,6 +18,18 @@ ReportDiagnostic scriptFailure(const ScriptError& error, DiagnosticStage stage) 
     return diagnostic;
 }
 
+class GlobalsOfScript final : public ScriptGlobals {
+public:
+    explicit GlobalsOfScript(const Script& script) : script_(script) {}
+    std::optional<size_t> findGlobal(std::string_view name) const override {
+        return script_.findGlobal(name);
+    }
+    Variant globalValue(size_t index) const override { return script_.globalValue(index); }
+
+private:
+    const Script& script_;
+};
+
 } // namespace
 
 ScriptedPreparation::ScriptedPreparation(Report& report, text::FontLibrary& fonts)
@@ -30,6 +42,7 @@ ScriptedPreparation::ScriptedPreparation(Report& report, text::FontLibrary& font
                                            ScriptEnvironment{host_, standard_, objects_, host_});
         script_->addCompileErrorsTo(compileDiagnostics_);
         events_ = std::make_unique<ScriptEvents>(*script_);
+        globals_ = std::make_unique<GlobalsOfScript>(*script_);
     } catch (const ScriptError& error) {
         compileDiagnostics_.add(scriptFailure(error, DiagnosticStage::Compile));
         compileFailed_ = true;
@@ -58,6 +71,7 @@ PreparationResult ScriptedPreparation::prepare() {
     ReportEngine engine(report_, fonts_, script_ ? script_->functions() : standard_);
     engine.setProgressSink(progress_);
     engine.setEvents(events_.get());
+    engine.setScriptGlobals(globals_.get());
     PreparationResult result = engine.prepare();
     for (const ReportDiagnostic& diagnostic : compileDiagnostics_.entries())
         result.diagnostics.add(diagnostic);

@@ -12,8 +12,8 @@ namespace velkaro::report {
 
 // A report prepared with its template's script: the script is compiled when this is made (after
 // the report is loaded), its main block runs at the start of each prepare(), its handlers get the
-// engine's events and report texts can call its functions. A template without script text
-// prepares as without this. The report and the fonts must outlive it.
+// engine's events and report texts can call its functions and name its global variables. A template without
+// script text prepares as without this. The report and the fonts must outlive it.
 //
 // A script whose structure does not compile, or a main block that fails, ends prepare() as
 // Failed with the message in the diagnostics; routines whose bodies do not compile are listed in
@@ -42,6 +42,7 @@ private:
     ReportScriptHost host_;
     std::unique_ptr<Script> script_;
     std::unique_ptr<ScriptEvents> events_;
+    std::unique_ptr<ScriptGlobals> globals_;
     DiagnosticList compileDiagnostics_;
     bool compileFailed_ = false;
     ProgressSink* progress_ = nullptr;
