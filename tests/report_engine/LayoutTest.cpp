@@ -285,6 +285,38 @@ TEST(EngineLayout, NotPrintableObjectsAreMarkedAndKeepTheirPlace) {
     EXPECT_NEAR(previewOnly[1].y - previewOnly[0].y, 20, 0.01);
 }
 
+TEST(EngineLayout, ResetPageNumbersRestartsPageNumberAndItsTotalOnTheSecondReportPage) {
+    const auto pageContent = [](std::string_view suffix, std::string_view dataset) {
+        return band("TfrxMasterData", "MasterData" + std::string(suffix), 10, 20,
+                    memo("Row" + std::string(suffix), 0, 0, 200, 20, "x"),
+                    "DataSetName=\"" + std::string(dataset) + "\"") +
+               band("TfrxPageFooter", "PageFooter" + std::string(suffix), 100, 20,
+                    memo("Foot" + std::string(suffix), 0, 0, 300, 20, "[Page#]/[TotalPages#] [Page]"));
+    };
+    const struct {
+        bool reset;
+        std::vector<std::string> feet;
+    } cases[] = {{true, {"1/3 1", "2/3 2", "3/3 3", "1/2 4", "2/2 5"}},
+                 {false, {"1/5 1", "2/5 2", "3/5 3", "4/5 4", "5/5 5"}}};
+    for (const auto& expected : cases) {
+        // The second report page follows the first inside the same template.
+        const std::string content =
+            pageContent("1", "first") + "\n</TfrxReportPage>\n<TfrxReportPage Name=\"Page2\" " +
+            std::string(kShortPage) + " ResetPageNumbers=\"" + (expected.reset ? "True" : "False") + "\">\n" +
+            pageContent("2", "second");
+        PreparedFixture fixture(reportXml(content, "EngineOptions.DoublePass=\"True\"", kShortPage));
+        fixture.addDataset(numbers("first", 30));
+        fixture.addDataset(numbers("second", 20));
+        const auto lines = preparedLines(fixture);
+        // 262.36 units for rows: 14 a page (3 pages, then 2).
+        std::vector<std::string> feet;
+        for (const char* name : {"Foot1", "Foot2"})
+            for (const DumpLine& line : linesNamed(lines, name))
+                feet.push_back(line.text);
+        EXPECT_EQ(feet, expected.feet) << "ResetPageNumbers " << expected.reset;
+    }
+}
+
 TEST(EngineLayout, AllowSplitBreaksATallBandBetweenTextLines) {
     std::string longText;
     for (int i = 1; i <= 30; ++i)

@@ -69,17 +69,25 @@ void Preparation::run() {
     try {
         if (setup_.events)
             raise(ReportEvent::StartReport, setup_.report.root());
+        // TotalPages# counts the pages of a numbering run: from one ResetPageNumbers to the next.
+        std::vector<bool> startsRun;
+        for (const PageBands& layout : setup_.tree.pages)
+            if (!layout.isSubreportPage)
+                startsRun.push_back(layout.setup.resetPageNumbers);
+        const bool countedPerLayout = setup_.countedPagesPerLayout.size() == startsRun.size();
         size_t layoutIndex = 0;
         for (PageBands& layout : setup_.tree.pages) {
             if (layout.isSubreportPage)
                 continue;
             if (layout.setup.resetPageNumbers && anyPage_)
                 counters.pageNumber = 0;
-            if (finalPass_) {
-                const bool perLayout =
-                    layout.setup.resetPageNumbers && layoutIndex < setup_.countedPagesPerLayout.size();
-                counters.totalPagesNumber =
-                    perLayout ? setup_.countedPagesPerLayout[layoutIndex] : setup_.countedPages;
+            if (finalPass_ && !countedPerLayout) {
+                counters.totalPagesNumber = setup_.countedPages;
+            } else if (finalPass_ && (layoutIndex == 0 || startsRun[layoutIndex])) {
+                int64_t run = setup_.countedPagesPerLayout[layoutIndex];
+                for (size_t i = layoutIndex + 1; i < startsRun.size() && !startsRun[i]; ++i)
+                    run += setup_.countedPagesPerLayout[i];
+                counters.totalPagesNumber = run;
             }
             const size_t before = out_.pages.size();
             printReportPage(layout);
