@@ -100,15 +100,17 @@ TEST_F(DialogTest, ClosingTheWindowCancels) {
     EXPECT_FALSE(form_->accepted());
 }
 
-TEST_F(DialogTest, EventNamingAMissingHandlerFailsWithTheObjectsName) {
+TEST_F(DialogTest, EventNamingAMissingHandlerRunsNothingAndIsNoted) {
     ScriptEvents events(*script_);
-    try {
-        raiseEvent(events, ReportEvent::BeforePrint, component("Memo2"));
-        ADD_FAILURE() << "no error";
-    } catch (const ScriptError& error) {
-        EXPECT_NE(std::string(error.what()).find("Memo2.OnBeforePrint"), std::string::npos) << error.what();
-    }
+    EXPECT_NO_THROW(raiseEvent(events, ReportEvent::BeforePrint, component("Memo2")));
     raiseEvent(events, ReportEvent::AfterPrint, component("Memo2")); // nothing wired: nothing runs
+
+    DiagnosticList notes;
+    addMissingHandlerNotes(report_.root(), *script_, notes);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes.entries()[0].objectName, "Memo2");
+    EXPECT_NE(notes.entries()[0].message.find("Memo2.OnBeforePrint nombra Missing"), std::string::npos)
+        << notes.entries()[0].message;
 }
 
 } // namespace

@@ -125,7 +125,8 @@ TEST(Fr3Render, ScriptFailuresReachStandardError) {
          wired + "procedure CabeceraOnBeforePrint(Sender: TfrxComponent);\nbegin\nend;\n"
                  "procedure Rota;\nbegin\n  NoExiste := 1;\nend;\nbegin\nend.",
          0, "Rota"},
-        {"a handler the script does not define", wired + "begin\nend.", 1, "CabeceraOnBeforePrint"},
+        {"a handler the script does not define, noted and skipped", wired + "begin\nend.", 0,
+         "CabeceraOnBeforePrint"},
         {"a main block that fails",
          wired + "procedure CabeceraOnBeforePrint(Sender: TfrxComponent);\nbegin\nend;\n"
                  "var x: Integer;\nbegin\n  x := StrToInt('doce');\nend.",

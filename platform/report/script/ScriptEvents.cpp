@@ -2,18 +2,37 @@
 
 #include "report/model/Component.h"
 
+#include <array>
+
 namespace velkaro::report {
 
-void ScriptEvents::raise(ReportEvent event, Component& component, std::string_view handlerName) {
+void ScriptEvents::raise(ReportEvent, Component& component, std::string_view handlerName) {
     if (handlerName.empty())
         return;
-    const std::string sender(component.name());
+    // Real templates keep handler names whose routine was deleted from the script; they printed
+    // where they were made, so such an event runs nothing (the preparation notes it once).
     if (!script_.hasRoutine(handlerName))
-        throw ScriptError(ScriptErrorKind::Runtime,
-                          sender + "." + std::string(eventPropertyName(event)) + " nombra " +
-                              std::string(handlerName) + ", que no existe en el guion",
-                          std::string(handlerName), {});
-    script_.runHandler(handlerName, sender);
+        return;
+    script_.runHandler(handlerName, std::string(component.name()));
+}
+
+void addMissingHandlerNotes(const Component& root, const Script& script, DiagnosticList& notes) {
+    constexpr std::array events{ReportEvent::StartReport, ReportEvent::StopReport, ReportEvent::BeforePrint,
+                                ReportEvent::AfterData,   ReportEvent::AfterPrint, ReportEvent::MasterDetail};
+    walkTree(root, [&](const Component& component, size_t) {
+        for (ReportEvent event : events) {
+            const std::string_view handler = component.attribute(eventPropertyName(event));
+            if (handler.empty() || script.hasRoutine(handler))
+                continue;
+            ReportDiagnostic note;
+            note.objectName = std::string(component.name());
+            note.message = note.objectName + "." + std::string(eventPropertyName(event)) + " nombra " +
+                           std::string(handler) + ", que no existe en el guion; el evento no hace nada";
+            note.stage = DiagnosticStage::Compile;
+            notes.add(std::move(note));
+        }
+        return true;
+    });
 }
 
 } // namespace velkaro::report

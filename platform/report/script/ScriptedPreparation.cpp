@@ -41,6 +41,7 @@ ScriptedPreparation::ScriptedPreparation(Report& report, text::FontLibrary& font
         script_ = std::make_unique<Script>(report.scriptText(),
                                            ScriptEnvironment{host_, standard_, objects_, host_});
         script_->addCompileErrorsTo(compileDiagnostics_);
+        addMissingHandlerNotes(report.root(), *script_, compileDiagnostics_);
         events_ = std::make_unique<ScriptEvents>(*script_);
         globals_ = std::make_unique<GlobalsOfScript>(*script_);
     } catch (const ScriptError& error) {
