@@ -55,8 +55,6 @@ const FailingRun kFailingRuns[] = {
      ScriptErrorKind::Runtime, "P", 5, "z"},
     {"ObjectOfAnotherApplication", "procedure P;\nbegin\n  dsLPU.ParamByName('kod').Value := 1\nend;",
      ScriptErrorKind::Runtime, "P", 3, "dsLPU (TfrxFIBQuery)"},
-    {"NoFileAccess", "procedure P;\nbegin\n  Memo1.Picture.LoadFromFile('/etc/passwd')\nend;",
-     ScriptErrorKind::Runtime, "P", 3, "no puede leer archivos"},
     {"EngineOutsidePreparation",
      "procedure P;\nbegin\n  if Engine.FinalPass then Memo1.Visible := False\nend;", ScriptErrorKind::Runtime,
      "P", 3, "Engine.FinalPass"},

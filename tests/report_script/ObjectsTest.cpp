@@ -32,6 +32,20 @@ begin end.)");
     EXPECT_EQ(component("MasterData1").height(), 40);
 }
 
+TEST_F(ObjectsTest, LoadFromFileReadsNothingAndTheHandlerGoesOn) {
+    const std::string before(component("Memo1").attribute("Picture.PropData"));
+    const auto script = compile(R"(
+procedure P;
+begin
+  Memo1.Picture.LoadFromFile('/etc/passwd');
+  Memo2.Memo.Text := 'sigue';
+end;
+begin end.)");
+    script->runHandler("P", "Memo1");
+    EXPECT_EQ(component("Memo1").attribute("Picture.PropData"), before);
+    EXPECT_EQ(component("Memo2").text(), "sigue");
+}
+
 TEST_F(ObjectsTest, SenderAndTypecastsReachTheObject) {
     const auto script = compile(R"(
 procedure MemoOnBeforePrint(Sender: TfrxComponent);

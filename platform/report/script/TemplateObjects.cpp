@@ -310,8 +310,11 @@ Variant TemplateObjects::componentMember(Component& component, std::string_view 
                              ") es un componente de la aplicación para la que se escribió la plantilla; " +
                              joinedPath(steps) + " no está disponible aquí");
     const std::string path = joinedPath(steps);
+    // The script comes from the server: it never reads local files (a template saved from the
+    // designer would carry them back). Templates load logos this way, so the object keeps the
+    // picture it has and the report still prints.
     if (equalsIgnoreAsciiCase(steps.back().name, "LoadFromFile"))
-        throw velkaro::Error(std::string(object) + ": un guion no puede leer archivos (" + path + ")");
+        return Variant();
     if (steps.size() >= 2 && equalsIgnoreAsciiCase(steps.front().name, "Items"))
         return itemsMember(component, steps, object);
     if (equalsIgnoreAsciiCase(path, "Show") || equalsIgnoreAsciiCase(path, "Hide")) {

@@ -18,7 +18,7 @@ namespace velkaro::report {
 //
 // Components of the application a template was written for (query, table and connection
 // objects) load with the template, but any use of them fails with a message naming the object.
-// Nothing here reads files: Picture.LoadFromFile is refused.
+// Nothing here reads files: Picture.LoadFromFile leaves the picture as it is.
 class TemplateObjects : public ScriptObjects {
 public:
     // The report must outlive this object; components must not be added or renamed meanwhile.
