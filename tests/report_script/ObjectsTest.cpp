@@ -18,6 +18,7 @@ procedure MasterData1OnBeforePrint(Sender: TfrxComponent);
 begin
   Memo1.Visible := False;
   Memo1.Font.Color := clRed;
+  Memo2.Color := clBtnFace;
   Memo1.Left := Memo1.Left + 5;
   Memo2.Memo.Text := 'nuevo';
   MasterData1.Height := 40;
@@ -26,6 +27,7 @@ begin end.)");
     script->runHandler("MasterData1OnBeforePrint", "MasterData1");
     EXPECT_FALSE(component("Memo1").visible());
     EXPECT_EQ(component("Memo1").attribute("Font.Color"), "255");
+    EXPECT_EQ(component("Memo2").attribute("Color"), "-16777201"); // a system colour, as templates store it
     EXPECT_EQ(component("Memo1").left(), 15);
     EXPECT_EQ(component("Memo2").text(), "nuevo");
     EXPECT_EQ(component("Memo2").attribute("Memo.Text"), "nuevo");

@@ -11,11 +11,6 @@ namespace velkaro::report {
 
 namespace {
 
-struct NamedColor {
-    std::string_view name;
-    int32_t value;
-};
-
 // The colour constants of the form library, as templates may spell them.
 constexpr std::array<NamedColor, 53> kNamedColors{{
     {"clBlack", 0x000000},
@@ -148,6 +143,10 @@ std::optional<bool> parseBoolean(std::string_view text) {
     if (equalsIgnoreAsciiCase(text, "False"))
         return false;
     return std::nullopt;
+}
+
+std::span<const NamedColor> namedColors() {
+    return kNamedColors;
 }
 
 std::optional<int32_t> parseColor(std::string_view text) {

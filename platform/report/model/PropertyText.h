@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,13 @@ namespace velkaro::report {
 // A colour: a TColor integer (0x00BBGGRR, system colours negative) or a colour constant name
 // such as "clWhite" or "clNone" (letter case ignored).
 [[nodiscard]] std::optional<int32_t> parseColor(std::string_view text);
+
+// The colour constants parseColor knows, for whatever else names them (scripts).
+struct NamedColor {
+    std::string_view name;
+    int32_t value;
+};
+[[nodiscard]] std::span<const NamedColor> namedColors();
 
 // The shortest text that reads back as the same double, "." as decimal separator.
 [[nodiscard]] std::string formatNumber(double value);

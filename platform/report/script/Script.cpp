@@ -2,6 +2,7 @@
 
 #include "base/AsciiCase.h"
 #include "report/language/LanguageError.h"
+#include "report/model/PropertyText.h"
 #include "report/script/ScriptCompiler.h"
 #include "report/script/ScriptHost.h"
 
@@ -32,7 +33,7 @@ std::vector<MemberStep> splitSteps(std::string_view path) {
 }
 
 // What scripts have beyond the report language: report variables, messages and the constants of
-// dialogs and colours.
+// dialogs, and the colour constants templates use.
 void addScriptFunctions(FunctionRegistry& registry, ScriptObjects& objects) {
     ScriptObjects* target = &objects;
     registry.add(
@@ -48,41 +49,13 @@ void addScriptFunctions(FunctionRegistry& registry, ScriptObjects& objects) {
             return Variant();
         }));
     const std::pair<const char*, int64_t> constants[] = {
-        {"mrNone", 0},
-        {"mrOk", 1},
-        {"mrCancel", 2},
-        {"mrAbort", 3},
-        {"mrRetry", 4},
-        {"mrIgnore", 5},
-        {"mrYes", 6},
-        {"mrNo", 7},
-        {"mrAll", 8},
-        {"clBlack", 0x000000},
-        {"clMaroon", 0x000080},
-        {"clGreen", 0x008000},
-        {"clOlive", 0x008080},
-        {"clNavy", 0x800000},
-        {"clPurple", 0x800080},
-        {"clTeal", 0x808000},
-        {"clGray", 0x808080},
-        {"clSilver", 0xC0C0C0},
-        {"clRed", 0x0000FF},
-        {"clLime", 0x00FF00},
-        {"clYellow", 0x00FFFF},
-        {"clBlue", 0xFF0000},
-        {"clFuchsia", 0xFF00FF},
-        {"clAqua", 0xFFFF00},
-        {"clWhite", 0xFFFFFF},
-        {"clNone", 0x1FFFFFFF},
-        {"clMoneyGreen", 0xC0DCC0},
-        {"clSkyBlue", 0xF0CAA6},
-        {"clCream", 0xF0FBFF},
-        {"clMedGray", 0xA4A0A0},
-        {"clBtnFace", 0xF0F0F0},
-        {"clWindow", 0xFFFFFF},
+        {"mrNone", 0},   {"mrOk", 1},  {"mrCancel", 2}, {"mrAbort", 3}, {"mrRetry", 4},
+        {"mrIgnore", 5}, {"mrYes", 6}, {"mrNo", 7},     {"mrAll", 8},
     };
     for (const auto& [name, value] : constants)
         registry.addConstant(name, Variant(value));
+    for (const NamedColor& color : namedColors())
+        registry.addConstant(std::string(color.name), Variant(int64_t(color.value)));
 }
 
 } // namespace
