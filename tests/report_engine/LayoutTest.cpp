@@ -120,6 +120,16 @@ TEST(EngineLayout, SinglePassLeavesTotalPagesAtZero) {
     EXPECT_EQ(rows[0].text, "1/0");
 }
 
+TEST(EngineLayout, AMemoNamedPageStillPrintsThePageNumber) {
+    const std::string content = band("TfrxMasterData", "MasterData1", 50, 20,
+                                     memo("Page", 0, 0, 200, 20, "Página [Page]"), "DataSetName=\"nums\"");
+    PreparedFixture fixture(reportXml(content, {}, kShortPage));
+    fixture.addDataset(numbers("nums", 1));
+    const auto rows = linesNamed(preparedLines(fixture), "Page");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text, "Página 1");
+}
+
 std::unique_ptr<TableDataset> sales() {
     std::vector<TableDataset::Row> rows = {
         {Variant("Bilbao"), Variant(int64_t(10))}, {Variant("Bilbao"), Variant(int64_t(5))},

@@ -2,6 +2,7 @@
 
 #include "base/AsciiCase.h"
 #include "report/language/CompiledText.h"
+#include "report/language/Host.h"
 #include "report/language/LanguageError.h"
 #include "report/language/TemplateExpressions.h"
 #include "report/model/ObjectOptions.h"
@@ -160,6 +161,9 @@ public:
         const std::string_view owner = name.substr(0, name.find('.'));
         // A bare name that is also an object's ("[titulo]" in the memo Titulo) is read as the
         // variable the data supplies: variables are looked up before objects.
+        // A system variable's name wins over an object's ("[Page]" in the memo Page).
+        if (owner.size() == name.size() && findSystemVariable(name))
+            return std::nullopt;
         if (owner.size() == name.size() && containsName(names_.componentNames, name)) {
             builder_.variable(name);
             return NameHandle{};

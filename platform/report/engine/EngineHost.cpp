@@ -2,6 +2,7 @@
 
 #include "base/AsciiCase.h"
 #include "report/language/DateTimeMath.h"
+#include "report/language/Host.h"
 #include "report/language/LanguageError.h"
 #include "report/language/Values.h"
 
@@ -85,6 +86,9 @@ std::optional<NameHandle> EngineHost::bindName(std::string_view name) {
         if (const auto index = scriptGlobals_->findGlobal(name))
             return NameHandle{packName(uint64_t(NameKind::ScriptGlobal), *index)};
     }
+    // Templates name a memo "Page" and print "[Page]" in it: the system variable is meant.
+    if (findSystemVariable(name))
+        return std::nullopt;
     if (const auto slot = objectSlot(name)) {
         objectNamed_[*slot] = true;
         return NameHandle{packName(uint64_t(NameKind::Object), *slot)};
