@@ -28,18 +28,28 @@ ExportFilter::~ExportFilter() {
 
 namespace {
 
-// The PDF filter's options: outline, author, subject. False when cancelled.
-bool askPdfOptions(pdf::PdfOptions& options, QWidget* parent) {
+QCheckBox* checkBox(QFormLayout* layout, const QString& text, bool checked) {
+    auto* box = new QCheckBox(text, layout->parentWidget());
+    box->setChecked(checked);
+    layout->addRow(box);
+    return box;
+}
+
+// The PDF filter's options dialog over its settings. False when cancelled.
+bool askPdfSettings(PdfFilterSettings& settings, QWidget* parent) {
     QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("pdfOptions"));
     dialog.setWindowTitle(QStringLiteral("Exportar a PDF"));
     auto* layout = new QFormLayout(&dialog);
-    auto* outline = new QCheckBox(QStringLiteral("Incluir el esquema"), &dialog);
-    outline->setChecked(options.outline);
-    auto* author = new QLineEdit(QString::fromStdString(options.author), &dialog);
-    auto* subject = new QLineEdit(QString::fromStdString(options.subject), &dialog);
-    layout->addRow(outline);
+    QCheckBox* outline = checkBox(layout, QStringLiteral("Incluir el esquema"), settings.outline);
+    auto* author = new QLineEdit(QString::fromStdString(settings.author), &dialog);
+    auto* subject = new QLineEdit(QString::fromStdString(settings.subject), &dialog);
     layout->addRow(QStringLiteral("Autor:"), author);
     layout->addRow(QStringLiteral("Asunto:"), subject);
+    QCheckBox* print = checkBox(layout, QStringLiteral("Permitir imprimir"), settings.allowPrint);
+    QCheckBox* modify = checkBox(layout, QStringLiteral("Permitir modificar"), settings.allowModify);
+    QCheckBox* copy = checkBox(layout, QStringLiteral("Permitir copiar"), settings.allowCopy);
+    QCheckBox* annotate = checkBox(layout, QStringLiteral("Permitir anotar"), settings.allowAnnotate);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
@@ -48,17 +58,30 @@ bool askPdfOptions(pdf::PdfOptions& options, QWidget* parent) {
     layout->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    options.outline = outline->isChecked();
-    options.author = author->text().toStdString();
-    options.subject = subject->text().toStdString();
+    settings.outline = outline->isChecked();
+    settings.author = author->text().toStdString();
+    settings.subject = subject->text().toStdString();
+    settings.allowPrint = print->isChecked();
+    settings.allowModify = modify->isChecked();
+    settings.allowCopy = copy->isChecked();
+    settings.allowAnnotate = annotate->isChecked();
     return true;
 }
 
 } // namespace
 
+pdf::PdfOptions pdfWriterOptions(const PdfFilterSettings& settings) {
+    pdf::PdfOptions options;
+    options.outline = settings.outline;
+    options.author = settings.author;
+    options.subject = settings.subject;
+    options.viewer = settings.viewer;
+    return options;
+}
+
 bool PdfExportFilter::run(const PreparedReport& report, const std::string& fileName, QWidget* parent) {
-    pdf::PdfOptions chosen = options;
-    if (showDialog && !askPdfOptions(chosen, parent))
+    PdfFilterSettings chosen = settings;
+    if (showDialog && !askPdfSettings(chosen, parent))
         return false;
     const QString proposed =
         QFileInfo(QString::fromStdString(fileName.empty() ? "reporte" : fileName)).completeBaseName() + '.' +
@@ -68,16 +91,22 @@ bool PdfExportFilter::run(const PreparedReport& report, const std::string& fileN
                                                       nullptr, QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return false;
-    const pdf::PdfOptions stored = options;
-    options = chosen;
-    const bool done = exportTo(report, path, parent);
-    options = stored;
-    return done;
+    // What the dialog changed holds for this export only; the stored settings stay.
+    const PdfFilterSettings stored = settings;
+    settings = chosen;
+    try {
+        const bool done = exportTo(report, path, parent);
+        settings = stored;
+        return done;
+    } catch (...) {
+        settings = stored;
+        throw;
+    }
 }
 
 bool PdfExportFilter::exportTo(const PreparedReport& report, const QString& path, QWidget* parent) {
     ProgressWindow progress(parent, QStringLiteral("Exportando"), QStringLiteral("Exportando página %d"));
-    pdf::PdfOptions withProgress = options;
+    pdf::PdfOptions withProgress = pdfWriterOptions(settings);
     withProgress.pageWritten = [&progress](size_t written) {
         progress.step(int(written));
         return !progress.cancelled();

@@ -46,6 +46,20 @@ private:
     std::vector<ExportFilter*> filters_;
 };
 
+// The PDF filter's stored settings, as the form keeps them.
+struct PdfFilterSettings {
+    bool outline = false;
+    std::string author;  // empty: the report's own
+    std::string subject; // empty: the report's own
+    // The protection flags: what a reader may do. All four allowed by default.
+    bool allowPrint = true, allowModify = true, allowCopy = true, allowAnnotate = true;
+    // HideToolbar, HideMenubar, HideWindowUI, FitWindow, CenterWindow, PrintScaling.
+    pdf::ViewerPreferences viewer;
+};
+
+// The PDF writer's options for the filter's settings: the one place where the two meet.
+[[nodiscard]] pdf::PdfOptions pdfWriterOptions(const PdfFilterSettings& settings);
+
 // "Archivo PDF": the PDF writer with its stored settings.
 class PdfExportFilter final : public ExportFilter {
 public:
@@ -58,7 +72,7 @@ public:
     // Writes the file without dialogs; false when the progress window was cancelled.
     bool exportTo(const PreparedReport& report, const QString& path, QWidget* parent);
 
-    pdf::PdfOptions options;
+    PdfFilterSettings settings;
 };
 
 } // namespace velkaro::report::preview

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -26,8 +25,6 @@
 namespace velkaro::report::preview {
 
 namespace {
-
-constexpr int kThumbnailsDrawn = 200; // more are listed by number only
 
 void addOutline(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<OutlineEntry>& entries,
                 bool expand) {
@@ -54,29 +51,6 @@ QString settingsFolder(const std::string& iniFile) {
 void PreviewWindow::fillOutline() {
     outline_->clear();
     addOutline(nullptr, outline_, report_.outline, setup_.options.outlineExpand);
-}
-
-void PreviewWindow::fillThumbnails() {
-    if (thumbnails_->count() == view_->pageCount())
-        return;
-    thumbnails_->clear();
-    render::PagePainter painter(report_);
-    for (int i = 0; i < view_->pageCount(); ++i) {
-        auto* item = new QListWidgetItem(QString::number(i + 1), thumbnails_);
-        if (i >= kThumbnailsDrawn)
-            continue;
-        const PreparedPage& page = report_.pages[size_t(i)];
-        const double scale = std::min(100 / page.paperWidth, 140 / page.paperHeight);
-        QImage image(int(std::ceil(page.paperWidth * scale)), int(std::ceil(page.paperHeight * scale)),
-                     QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter onImage(&image);
-        onImage.setRenderHint(QPainter::Antialiasing);
-        onImage.scale(scale, scale);
-        painter.paint(page, onImage);
-        onImage.end();
-        item->setIcon(QIcon(QPixmap::fromImage(image)));
-    }
 }
 
 bool PreviewWindow::find(const QString& text, bool matchCase, bool forward) {
@@ -149,12 +123,28 @@ void PreviewWindow::openPrepared() {
         const QByteArray bytes = file.readAll();
         PreparedReport loaded =
             loadPreparedReport(std::string_view(bytes.constData(), size_t(bytes.size())), layouter);
-        view_->setReport(nullptr);
-        report_ = std::move(loaded);
-        showPages();
+        replaceReport(std::move(loaded));
     } catch (const Error& error) {
         QMessageBox::critical(this, QStringLiteral("Error"), QString::fromUtf8(error.what()));
     }
+}
+
+void PreviewWindow::changePageSetup() {
+    if (!setup_.pageSetup)
+        return;
+    try {
+        if (std::optional<PreparedReport> prepared = setup_.pageSetup(this))
+            replaceReport(std::move(*prepared));
+    } catch (const Error& error) {
+        QMessageBox::critical(this, QStringLiteral("Error"), QString::fromUtf8(error.what()));
+    }
+}
+
+void PreviewWindow::replaceReport(PreparedReport&& report) {
+    // The view lets go of the old pages before they are replaced.
+    view_->setReport(nullptr);
+    report_ = std::move(report);
+    showPages();
 }
 
 void PreviewWindow::savePrepared() {

@@ -1,6 +1,7 @@
 #include "report/preview/PreviewWindow.h"
 
 #include "report/preview/PageView.h"
+#include "report/preview/Thumbnails.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -10,7 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
@@ -88,7 +89,11 @@ PreviewWindow::PreviewWindow(PreparedReport& report, PreviewSetup setup, QWidget
     layout->addWidget(status_);
 
     buildToolbar(bar);
-    connect(view_, &PageView::currentPageChanged, this, [this] { updateStatus(); });
+    connect(view_, &PageView::currentPageChanged, this, [this](int page) {
+        updateStatus();
+        if (thumbnails_->isVisible())
+            thumbnails_->setCurrentIndex(thumbnailModel_->index(page));
+    });
     connect(view_, &PageView::zoomChanged, this,
             [this](double zoom) { zoomBox_->setEditText(QString::number(std::lround(zoom * 100)) + '%'); });
     resize(1000, 760);
@@ -174,15 +179,11 @@ void PreviewWindow::buildToolbar(QWidget* bar) {
     });
     button(bar, QStringLiteral("Miniaturas"), QStringLiteral("Miniaturas"), [this] {
         const bool show = !(side_->isVisible() && side_->currentWidget() == thumbnails_);
-        fillThumbnails();
         side_->setCurrentWidget(thumbnails_);
         side_->setVisible(show);
     });
-    auto* pageSetup =
-        button(bar, QStringLiteral("Configurar página"), QStringLiteral("Configurar página"), [this] {
-            if (setup_.pageSetup && setup_.pageSetup(this))
-                showPages();
-        });
+    auto* pageSetup = button(bar, QStringLiteral("Configurar página"), QStringLiteral("Configurar página"),
+                             [this] { changePageSetup(); });
     pageSetup->setEnabled(bool(setup_.pageSetup));
     auto* edit = button(bar, QStringLiteral("Editar"), QStringLiteral("Editar la página"), [] {});
     edit->setEnabled(false); // the page editor comes with the designer
@@ -208,10 +209,15 @@ void PreviewWindow::buildSidePanel() {
     side_ = new QTabWidget(splitter_);
     outline_ = new QTreeWidget(side_);
     outline_->setHeaderHidden(true);
-    thumbnails_ = new QListWidget(side_);
+    thumbnails_ = new QListView(side_);
+    thumbnailModel_ = new ThumbnailModel(thumbnails_);
+    thumbnails_->setModel(thumbnailModel_);
     thumbnails_->setViewMode(QListView::IconMode);
     thumbnails_->setFlow(QListView::TopToBottom);
-    thumbnails_->setIconSize(QSize(100, 140));
+    thumbnails_->setWrapping(false);
+    thumbnails_->setMovement(QListView::Static);
+    thumbnails_->setUniformItemSizes(true); // the view then asks only the rows it shows
+    thumbnails_->setIconSize(QSize(ThumbnailModel::kWidth, ThumbnailModel::kHeight));
     side_->addTab(outline_, QStringLiteral("Esquema"));
     side_->addTab(thumbnails_, QStringLiteral("Miniaturas"));
     splitter_->addWidget(side_);
@@ -221,10 +227,11 @@ void PreviewWindow::buildSidePanel() {
     connect(outline_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         view_->goToPage(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toDouble());
     });
-    connect(thumbnails_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            view_->goToPage(row);
-    });
+    connect(thumbnails_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && current.row() != view_->currentPage())
+                    view_->goToPage(current.row());
+            });
     side_->setVisible(setup_.options.outlineVisible || setup_.options.thumbnailVisible);
     if (setup_.options.thumbnailVisible && !setup_.options.outlineVisible)
         side_->setCurrentWidget(thumbnails_);
@@ -236,9 +243,7 @@ void PreviewWindow::showPages() {
     matches_.clear();
     currentMatch_ = -1;
     fillOutline();
-    thumbnails_->clear();
-    if (side_->isVisible() && side_->currentWidget() == thumbnails_)
-        fillThumbnails();
+    thumbnailModel_->setReport(&report_);
     applyZoomMode(zoomMode_);
     zoomBox_->setEditText(QString::number(std::lround(view_->zoom() * 100)) + '%');
     updateStatus();

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -21,11 +22,12 @@ class QSplitter;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
-class QListWidget;
+class QListView;
 
 namespace velkaro::report::preview {
 
 class PageView;
+class ThumbnailModel;
 
 // What the preview works with besides the pages.
 struct PreviewSetup {
@@ -36,8 +38,9 @@ struct PreviewSetup {
     std::string iniFile;       // the settings store, "\Software\<folder>"
     const ExportFilterList* exports = nullptr;
     MessageSink* messages = nullptr;
-    // Prepares the report again after Configurar página changed it; empty: the button is disabled.
-    std::function<bool(QWidget* parent)> pageSetup;
+    // Configurar página: asks for the page setup and prepares the report again with it; nullopt
+    // when the user cancelled. Empty: the button is disabled.
+    std::function<std::optional<PreparedReport>(QWidget* parent)> pageSetup;
 };
 
 // The modal preview window of a prepared report: toolbar (Imprimir, Abrir, Guardar with the export
@@ -54,6 +57,8 @@ public:
     [[nodiscard]] QMenu& exportMenu() const { return *exportMenu_; }
     [[nodiscard]] QMenu& saveMenu() const { return *saveMenu_; }
     [[nodiscard]] QString statusText() const;
+    [[nodiscard]] QListView& thumbnailList() const { return *thumbnails_; }
+    [[nodiscard]] ThumbnailModel& thumbnailModel() const { return *thumbnailModel_; }
 
     // Finds the text (all matches marked) and moves to the next or previous match after the
     // current one; false when there is none.
@@ -72,12 +77,13 @@ private:
     void updateStatus();
     void print();
     void openPrepared();
+    void changePageSetup();
+    void replaceReport(PreparedReport&& report);
     void savePrepared();
     void runExport(ExportFilter& filter);
     void applyZoomMode(const QString& mode);
     void toggleFullScreen();
     void fillOutline();
-    void fillThumbnails();
     void restoreSettings();
     void storeSettings();
 
@@ -94,7 +100,8 @@ private:
     QMenu* saveMenu_ = nullptr;
     QTabWidget* side_ = nullptr;
     QTreeWidget* outline_ = nullptr;
-    QListWidget* thumbnails_ = nullptr;
+    QListView* thumbnails_ = nullptr;
+    ThumbnailModel* thumbnailModel_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QString zoomMode_ = QStringLiteral("zoom");
     std::vector<PageMark> matches_;

@@ -1,5 +1,6 @@
 #include "report/preview/ReportPreview.h"
 
+#include "report/preview/PageSetupDialog.h"
 #include "report/preview/ProgressWindow.h"
 
 namespace velkaro::report::preview {
@@ -25,6 +26,18 @@ PreviewSetup previewSetupOf(const Report& report) {
     setup.fileName = report.fileName();
     setup.iniFile = std::string(report.iniFile());
     return setup;
+}
+
+std::function<std::optional<PreparedReport>(QWidget* parent)>
+pageSetupAction(Report& report, std::function<PreparedReport(QWidget* parent)> prepareAgain) {
+    return
+        [&report, prepareAgain = std::move(prepareAgain)](QWidget* parent) -> std::optional<PreparedReport> {
+            PageSetupDialog dialog(firstReportPageSetup(report), parent);
+            if (dialog.exec() != QDialog::Accepted)
+                return std::nullopt;
+            applyPageSetup(report, dialog.pageSetup());
+            return prepareAgain(parent);
+        };
 }
 
 void showPreview(PreparedReport& report, PreviewSetup setup, QWidget* parent) {

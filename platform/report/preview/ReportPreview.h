@@ -3,6 +3,9 @@
 #include "report/engine/Engine.h"
 #include "report/preview/PreviewWindow.h"
 
+#include <functional>
+#include <optional>
+
 class QWidget;
 
 namespace velkaro::report::preview {
@@ -13,6 +16,13 @@ namespace velkaro::report::preview {
 
 // The preview settings of a loaded report: its title and options, the settings store.
 [[nodiscard]] PreviewSetup previewSetupOf(const Report& report);
+
+// Configurar página for a preview of `report`: the page setup dialog over the first report page;
+// what the user accepts goes to every report page of the template, and `prepareAgain` makes the
+// pages shown (the caller's preparation, with its script and progress window). nullopt when the
+// dialog was cancelled. The report must outlive the action.
+[[nodiscard]] std::function<std::optional<PreparedReport>(QWidget* parent)>
+pageSetupAction(Report& report, std::function<PreparedReport(QWidget* parent)> prepareAgain);
 
 // Shows the modal preview of the prepared pages; returns when the user closes it.
 void showPreview(PreparedReport& report, PreviewSetup setup, QWidget* parent);

@@ -80,7 +80,7 @@ Sides sidesOf(QPrinter::DuplexMode mode) {
 }
 
 // Qt's print dialog over the request; false when the user cancelled it.
-bool askUser(PrintRequest& request, std::string& printer, int pageCount) {
+bool askUser(PrintRequest& request, const PrinterList& printers, std::string& printer, int pageCount) {
     QPrinter printer_(QPrinter::HighResolution);
     printer_.setPrinterName(QString::fromStdString(printer));
     printer_.setCopyCount(int(std::max<int64_t>(1, request.options.copies)));
@@ -96,7 +96,7 @@ bool askUser(PrintRequest& request, std::string& printer, int pageCount) {
     dialog.setMinMax(1, std::max(1, pageCount));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    printer = choosePrinter(printer_.printerName().toStdString());
+    printer = choosePrinter(printer_.printerName().toStdString(), printers);
     request.options.copies = printer_.copyCount();
     request.options.collate = printer_.collateCopies();
     if (printer_.printRange() == QPrinter::PageRange)
@@ -117,7 +117,8 @@ int printPages(const PreparedReport& report, const std::vector<int>& pages,
 
 bool printPreparedReport(const PreparedReport& report, const PrintRequest& original) {
     PrintRequest request = original;
-    std::string printer = choosePrinter(request.options.printer);
+    const PrinterList printers = request.printers ? request.printers() : systemPrinters();
+    std::string printer = choosePrinter(request.options.printer, printers);
     if (printer.empty()) {
         if (request.messages)
             request.messages->show(
@@ -125,7 +126,7 @@ bool printPreparedReport(const PreparedReport& report, const PrintRequest& origi
         return false;
     }
     const int pageCount = int(report.pages.size());
-    if (request.options.showDialog && !askUser(request, printer, pageCount))
+    if (request.options.showDialog && !askUser(request, printers, printer, pageCount))
         return false;
     std::vector<int> pages = selectPages(request.options, pageCount);
     int copies = int(std::max<int64_t>(1, request.options.copies));

@@ -5,7 +5,9 @@
 #include "report/pages/PreparedPage.h"
 #include "report/preview/SystemPrinters.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -17,6 +19,8 @@ struct PrintRequest {
     std::string jobName;             // the report's file name; the job is listed under it
     QWidget* parent = nullptr;       // of the print dialog and the progress window
     MessageSink* messages = nullptr; // "No hay impresoras instaladas en su sistema"
+    // Where the printers are listed: the system's, unless a caller knows better.
+    std::function<PrinterList()> printers = systemPrinters;
 };
 
 // Prints prepared pages: through Qt's print dialog (pre-filled from the options) when ShowDialog is

@@ -70,22 +70,29 @@ std::string pageSizeChoice(double width, double height) {
 
 } // namespace
 
+PrinterList systemPrinters() {
+    const Destinations destinations;
+    return {destinations.names(), destinations.defaultName()};
+}
+
 std::vector<std::string> installedPrinters() {
     return Destinations().names();
 }
 
-std::string choosePrinter(const std::string& requested) {
-    const Destinations destinations;
-    const std::vector<std::string> names = destinations.names();
-    if (names.empty())
+std::string choosePrinter(const std::string& requested, const PrinterList& printers) {
+    if (printers.names.empty())
         return {};
     const QString wanted = QString::fromStdString(requested);
-    for (const std::string& name : names)
+    for (const std::string& name : printers.names)
         if (QString::fromStdString(name).compare(wanted, Qt::CaseInsensitive) == 0)
             return name;
-    if (std::string fallback = destinations.defaultName(); !fallback.empty())
-        return fallback;
-    return names.front();
+    if (!printers.defaultName.empty())
+        return printers.defaultName;
+    return printers.names.front();
+}
+
+std::string choosePrinter(const std::string& requested) {
+    return choosePrinter(requested, systemPrinters());
 }
 
 int submitPdf(const std::string& pdfPath, const PrintJobSettings& settings) {

@@ -27,12 +27,21 @@ struct PrintJobSettings {
     double paperWidth = 0, paperHeight = 0;
 };
 
+// The printers a job can go to, and which of them is the default (empty: none is).
+struct PrinterList {
+    std::vector<std::string> names;
+    std::string defaultName;
+};
+
 // The printers of the CUPS server this process talks to.
+[[nodiscard]] PrinterList systemPrinters();
 [[nodiscard]] std::vector<std::string> installedPrinters();
 
 // The queue a requested name prints on: the installed printer of that name (case-insensitive),
-// else the system's default printer, else the first installed one. "Default" and empty ask for the
+// else the default printer, else the first installed one. "Default" and empty ask for the
 // default. Empty when no printer is installed.
+[[nodiscard]] std::string choosePrinter(const std::string& requested, const PrinterList& printers);
+// The same among the system's printers.
 [[nodiscard]] std::string choosePrinter(const std::string& requested);
 
 // Submits a PDF file as one job; returns the job id. The PDF goes as it is (vectors and text),

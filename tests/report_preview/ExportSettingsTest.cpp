@@ -1,0 +1,144 @@
+// The PDF filter's stored settings reach the file written from the preview (quick PDF button and
+// the export menu), through its options dialog when ShowDialog says so.
+#include "PreviewTestSupport.h"
+
+#include "report/preview/ExportFilters.h"
+#include "report/preview/PreviewWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace velkaro::report::preview {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Answers the modal dialogs as they come up, one handler each, in order; stops after 10 s.
+class DialogAnswers {
+public:
+    explicit DialogAnswers(std::vector<std::function<bool(QWidget*)>> handlers)
+        : handlers_(std::move(handlers)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (next_ >= handlers_.size() || ++ticks_ > 500)
+                return timer_.stop();
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != seen_) {
+                if (handlers_[next_](modal)) {
+                    seen_ = modal;
+                    ++next_;
+                }
+            }
+        });
+        timer_.start();
+    }
+    [[nodiscard]] size_t answered() const { return next_; }
+
+private:
+    std::vector<std::function<bool(QWidget*)>> handlers_;
+    QTimer timer_;
+    size_t next_ = 0;
+    int ticks_ = 0;
+    QWidget* seen_ = nullptr;
+};
+
+std::function<bool(QWidget*)> saveAs(const std::string& path) {
+    return [path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return false;
+        dialog->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+        return true;
+    };
+}
+
+class ExportSettingsTest : public ::testing::Test {
+protected:
+    ExportSettingsTest() {
+        QStandardPaths::setTestModeEnabled(true);
+        pages.addNumberedPages(3);
+        pages.report.information.author = "Autor del reporte";
+        setup.exports = &exports;
+        setup.options.maximized = false;
+        pdf.settings.author = "Oficina Central";
+        pdf.settings.subject = "Facturas de marzo";
+        std::filesystem::remove(path);
+    }
+    std::string info() { return testing::run("pdfinfo '" + path + "' 2>&1"); }
+
+    testing::PagesFixture pages;
+    ExportFilterList exports;
+    PdfExportFilter pdf{exports};
+    PreviewSetup setup;
+    std::string path = (std::filesystem::temp_directory_path() / "velkaro-export-settings.pdf").string();
+};
+
+TEST_F(ExportSettingsTest, QuickPdfWritesTheStoredAuthorAndSubject) {
+    pdf.showDialog = false;
+    PreviewWindow window(pages.report, setup);
+    window.show();
+    DialogAnswers answers({saveAs(path)});
+    window.findChild<QToolButton*>(QStringLiteral("PDF"))->click();
+    EXPECT_EQ(answers.answered(), 1u);
+    const std::string text = info();
+    EXPECT_THAT(text, HasSubstr("Author:          Oficina Central"));
+    EXPECT_THAT(text, HasSubstr("Subject:         Facturas de marzo"));
+    EXPECT_THAT(text, HasSubstr("Pages:           3"));
+}
+
+TEST_F(ExportSettingsTest, OptionsDialogChangesOneExportOnly) {
+    PreviewWindow window(pages.report, setup);
+    window.show();
+    const auto changeAuthor = [](QWidget* modal) {
+        if (modal->objectName() != QLatin1String("pdfOptions"))
+            return false;
+        const auto fields = modal->findChildren<QLineEdit*>();
+        EXPECT_EQ(fields.at(0)->text(), "Oficina Central"); // the dialog starts from the stored ones
+        fields.at(0)->setText("Sucursal Norte");
+        modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return true;
+    };
+    {
+        DialogAnswers answers({changeAuthor, saveAs(path)});
+        window.exportMenu().actions().at(0)->trigger(); // "Archivo PDF..."
+        EXPECT_EQ(answers.answered(), 2u);
+    }
+    EXPECT_THAT(info(), HasSubstr("Author:          Sucursal Norte"));
+    EXPECT_EQ(pdf.settings.author, "Oficina Central");
+
+    // Cancelling the options dialog writes nothing.
+    std::filesystem::remove(path);
+    DialogAnswers cancel({[](QWidget* modal) {
+        if (modal->objectName() != QLatin1String("pdfOptions"))
+            return false;
+        modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        return true;
+    }});
+    window.exportMenu().actions().at(0)->trigger();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(ExportSettingsTest, EmptyAuthorIsTheReportsOwn) {
+    pdf.settings.author.clear();
+    ASSERT_TRUE(pdf.exportTo(pages.report, QString::fromStdString(path), nullptr));
+    EXPECT_THAT(info(), HasSubstr("Author:          Autor del reporte"));
+    EXPECT_THAT(info(), Not(HasSubstr("Oficina Central")));
+}
+
+} // namespace
+} // namespace velkaro::report::preview
