@@ -4,9 +4,11 @@
 
 #include "base/Error.h"
 #include "data/LoadReportData.h"
+#include "report/designer/ReportDesigner.h"
+#include "report/dialog/DialogWindow.h"
 #include "report/preview/ReportPreview.h"
 #include "report/preview/ReportPrinting.h"
-#include "report/designer/ReportDesigner.h"
+#include "report/script/DialogForm.h"
 
 #include <QCoreApplication>
 
@@ -75,21 +77,72 @@ void showPreparationProblems(TForm1& form, const velkaro::report::DiagnosticList
     const auto& entries = diagnostics.entries();
     for (size_t i = 0; i < entries.size() && i < kLinesInErrorBox; ++i)
         text += "\n" + entries[i].describe();
-    if (const size_t more = entries.size() + diagnostics.dropped() - std::min(entries.size(), kLinesInErrorBox);
+    if (const size_t more =
+            entries.size() + diagnostics.dropped() - std::min(entries.size(), kLinesInErrorBox);
         more > 0)
         text += "\n(y " + std::to_string(more) + " más)";
     form.frxReport1.messageSink().show({velkaro::report::MessageKind::Error, "Error", text});
 }
 
+void addAll(velkaro::report::DiagnosticList& to, const velkaro::report::DiagnosticList& from) {
+    for (const velkaro::report::ReportDiagnostic& entry : from.entries())
+        to.add(entry);
+}
+
 } // namespace
 
-void FormJobSurroundings::prepareReport() {
-    velkaro::report::PreparationResult result = [this] {
-        const EventsDuringPreparation events(form_.reportEngine);
-        return form_.reportEngine.prepare();
-    }();
+FormJobSurroundings::Start FormJobSurroundings::startPreparation(velkaro::report::DiagnosticList& problems) {
+    if (!scriptCompiled_) {
+        // The template and the server's data are in the report by now; the script names both.
+        form_.templateScript.compile();
+        scriptCompiled_ = true;
+    }
+    if (!form_.templateScript.start(problems))
+        return Start::Failed;
+    if (dialogsAsked_)
+        return Start::Go;
+    // Asked once a job: the later preparations (printing's, the preview's) keep the answers.
+    dialogsAsked_ = true;
+    return askDialogPages(problems) ? Start::Go : Start::Cancelled;
+}
+
+bool FormJobSurroundings::askDialogPages(velkaro::report::DiagnosticList& problems) {
+    for (velkaro::report::Component* page : velkaro::report::visibleDialogPages(form_.frxReport1)) {
+        velkaro::report::DialogForm dialog(*page, form_.templateScript.script());
+        velkaro::report::DialogWindow window(dialog);
+        const bool accepted = window.run();
+        if (window.error()) {
+            velkaro::report::ReportDiagnostic failure;
+            failure.objectName = std::string(page->name());
+            failure.message = *window.error();
+            failure.stage = velkaro::report::DiagnosticStage::Evaluate;
+            problems.add(std::move(failure));
+        }
+        if (!accepted)
+            return false;
+    }
+    return true;
+}
+
+void FormJobSurroundings::setUpEngine(velkaro::report::ReportEngine& engine) {
+    engine.setEvents(&form_.reportEventListeners);
+    engine.setScriptGlobals(form_.templateScript.globals());
+}
+
+bool FormJobSurroundings::prepareReport() {
+    velkaro::report::DiagnosticList problems;
+    const Start start = startPreparation(problems);
+    velkaro::report::PreparationResult result;
+    if (start == Start::Go) {
+        velkaro::report::ReportEngine engine(form_.frxReport1, form_.fonts, form_.templateScript.functions());
+        setUpEngine(engine);
+        const EventsDuringPreparation events(engine);
+        result = engine.prepare();
+    }
     form_.preparedReport = std::move(result.report);
-    showPreparationProblems(form_, result.diagnostics);
+    addAll(problems, result.diagnostics);
+    showPreparationProblems(form_, problems);
+    return start != Start::Cancelled;
 }
 
 void FormJobSurroundings::designReport() {
@@ -114,10 +167,19 @@ bool FormJobSurroundings::printReport() {
 }
 
 void FormJobSurroundings::showReport() {
-    velkaro::report::PreparationResult result =
-        velkaro::report::preview::prepareWithProgress(form_.reportEngine, nullptr);
+    velkaro::report::DiagnosticList problems;
+    const Start start = startPreparation(problems);
+    velkaro::report::PreparationResult result;
+    if (start == Start::Go) {
+        velkaro::report::ReportEngine engine(form_.frxReport1, form_.fonts, form_.templateScript.functions());
+        setUpEngine(engine);
+        result = velkaro::report::preview::prepareWithProgress(engine, nullptr);
+    }
     form_.preparedReport = std::move(result.report);
-    showPreparationProblems(form_, result.diagnostics);
+    addAll(problems, result.diagnostics);
+    showPreparationProblems(form_, problems);
+    if (start == Start::Cancelled)
+        return;
     velkaro::report::preview::PreviewSetup setup = velkaro::report::preview::previewSetupOf(form_.frxReport1);
     setup.exports = &form_.exportFilters;
     setup.messages = &form_.frxReport1.messageSink();

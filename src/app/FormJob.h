@@ -1,6 +1,8 @@
 #pragma once
 
 #include "job/ReportJob.h"
+#include "report/engine/Engine.h"
+#include "report/language/Diagnostics.h"
 
 class TForm1;
 
@@ -16,12 +18,23 @@ public:
     void showPlainMessage(const std::string& text) override;
     void hideSplash() override;
     void loadReportData(const std::string& jobUrl) override;
-    void prepareReport() override;
+    [[nodiscard]] bool prepareReport() override;
     void designReport() override;
     [[nodiscard]] bool printReport() override;
     void showReport() override;
     void endJob() override;
 
 private:
+    enum class Start { Go, Failed, Cancelled };
+
+    // Before each preparation: the script (compiled at the job's first), its main block, and at
+    // the first the template's dialog pages.
+    Start startPreparation(velkaro::report::DiagnosticList& problems);
+    bool askDialogPages(velkaro::report::DiagnosticList& problems);
+    // An engine over the form's report with the script's functions, globals and the form's listeners.
+    void setUpEngine(velkaro::report::ReportEngine& engine);
+
     TForm1& form_;
+    bool scriptCompiled_ = false;
+    bool dialogsAsked_ = false;
 };

@@ -67,7 +67,7 @@ TForm1::TForm1(Environment environment)
     IdHTTP1.setWorkHandler(IdHTTP1Work);
     IdHTTP1.setTlsTransport(nullptr);
     reportEventListeners.add(remotePictures);
-    reportEngine.setEvents(&reportEventListeners);
+    reportEventListeners.add(templateScript);
 
     setApplicationTitle(QStringLiteral("Velkaro"));
     FormCreate();

@@ -7,14 +7,14 @@
 #include <QWidget>
 
 #include "app/MessageBoxes.h"
+#include "app/TemplateScript.h"
 #include "data/TUserDataset.h"
 #include "hooks/DesignerCaption.h"
 #include "hooks/RemotePictures.h"
 #include "hooks/TemplateUpload.h"
 #include "http/HttpClient.h"
 #include "http/TlsTransport.h"
-#include "report/engine/Engine.h"
-#include "report/language/FunctionRegistry.h"
+#include "report/language/ReportEvents.h"
 #include "report/model/Dataset.h"
 #include "report/model/DatasetList.h"
 #include "report/model/Report.h"
@@ -79,13 +79,16 @@ public:
     // Declared after the report so that they leave its lists before it goes.
     std::vector<std::unique_ptr<TUserDataset>> queryDatasets;
 
-    // What prepares frxReport1, and the pages it prepared last (for the preview and printing).
+    // What frxReport1 is prepared with, and the pages it prepared last (for the preview and
+    // printing). Each preparation makes its engine with the script's functions and globals.
     velkaro::report::text::FontLibrary fonts;
-    const velkaro::report::FunctionRegistry reportFunctions = velkaro::report::standardFunctions();
-    // Every listener of the report's events, in order (the picture hook first); the engine raises
-    // them in each preparation, the preview's too.
+    // The loaded template's script, compiled at the job's first preparation; its ShowMessage is a
+    // plain message box.
+    TemplateScript templateScript{
+        frxReport1, [this](const std::string& text) { ShowPlainMessage(QString::fromStdString(text)); }};
+    // Every listener of the report's events, in order (the picture hook, then the script); the
+    // engine raises them in each preparation, the preview's too.
     velkaro::report::ReportEventListeners reportEventListeners;
-    velkaro::report::ReportEngine reportEngine{frxReport1, fonts, reportFunctions};
     velkaro::report::PreparedReport preparedReport;
     // The export filters on the form: the preview offers those present, in this order.
     velkaro::report::preview::ExportFilterList exportFilters;

@@ -67,13 +67,16 @@ void ReportJob::loadTemplateAndData(const std::string& templateBody, const std::
 }
 
 void ReportJob::prepareAndRunMode(const TCommandOptions& options) {
-    surroundings_.prepareReport(); // in every mode, with the template's own DoublePass
+    // In every mode, with the template's own DoublePass.
+    const bool answered = surroundings_.prepareReport();
     velkaro::report::EngineOptions engine = report_.engineOptions();
     engine.doublePass = true;
     report_.setEngineOptions(engine);
 
     if (options.DesignRequested) {
         surroundings_.designReport();
+    } else if (!answered) {
+        return;
     } else if (options.PrintRequested) {
         print(options);
     } else if (options.ShowRequested) {
@@ -90,7 +93,8 @@ void ReportJob::print(const TCommandOptions& options) {
         printing.printer = options.PrinterName;
     }
     report_.setPrintOptions(printing);
-    surroundings_.prepareReport();
+    if (!surroundings_.prepareReport())
+        return;
     if (surroundings_.printReport() && options.ShowRequested)
         surroundings_.showReport();
     surroundings_.hideSplash();

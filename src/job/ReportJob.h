@@ -31,10 +31,12 @@ public:
     virtual void loadReportData(const std::string& jobUrl) = 0;
 
     // The report platform's operations on the loaded report. prepareReport builds the pages anew;
-    // designReport and showReport (which prepares again) are modal and return when the window is
-    // closed; printReport is true when the pages went to a printer, false when the print dialog
-    // was cancelled or there is no printer. Failures are velkaro::Error.
-    virtual void prepareReport() = 0;
+    // it is false when the user cancelled the report in one of the template's dialog pages, which
+    // the job's first preparation asks before anything is prepared. designReport and showReport
+    // (which prepares again) are modal and return when the window is closed; printReport is true
+    // when the pages went to a printer, false when the print dialog was cancelled or there is no
+    // printer. Failures are velkaro::Error.
+    [[nodiscard]] virtual bool prepareReport() = 0;
     virtual void designReport() = 0;
     [[nodiscard]] virtual bool printReport() = 0;
     virtual void showReport() = 0;
@@ -46,6 +48,8 @@ public:
 // The one report job of a run: reads the command URL, fetches the template (or takes the
 // built-in one for an empty body), loads it with the server's data, prepares it and runs the
 // mode the URL asks for: design, print (then the preview when show is asked too), show, or none.
+// A report the user cancels in its dialog page is neither printed nor shown; the designer still
+// opens, since designing does not need the report's answers.
 //
 // Failures of the common error type (velkaro::Error) from the download on are shown in a plain
 // message box and end the job; those of the template load and the data binding are ignored.

@@ -2,75 +2,23 @@
 // Modal windows are answered through the program's one seam for that (VELKARO_ANSWER_MODALS),
 // which also writes each of them to standard error.
 #include "LoopbackHttpServer.h"
+#include "ProgramRunner.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using velkaro::testing::commandUrl;
 using velkaro::testing::LoopbackHttpServer;
+using velkaro::testing::ModalWindow;
+using velkaro::testing::ProgramRun;
 using velkaro::testing::Reply;
-
-namespace {
-
-struct ModalWindow {
-    std::string className;
-    std::string caption;
-    std::string text;
-};
-
-struct ProgramRun {
-    bool finished = false;
-    int exitCode = -1;
-    std::vector<ModalWindow> modals;
-    std::string otherOutput;
-};
-
-// answer nullptr: no display and no answer chosen, as on a machine without a screen.
-ProgramRun runProgram(const QStringList& arguments, const char* answer = "accept") {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (answer != nullptr) {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("VELKARO_ANSWER_MODALS"), QString::fromLatin1(answer));
-    } else {
-        for (const char* name : {"QT_QPA_PLATFORM", "VELKARO_ANSWER_MODALS", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-    }
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELKARO_BINARY_DIR "/velkaro"), arguments);
-    ProgramRun run;
-    if (!process.waitForStarted(10000))
-        return run;
-    run.finished = process.waitForFinished(30000);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished(5000);
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const QStringList parts = line.split(QLatin1Char('\t'));
-        if (parts.size() == 4 && parts[0] == QLatin1String("modal"))
-            run.modals.push_back({parts[1].toStdString(), parts[2].toStdString(), parts[3].toStdString()});
-        else if (!line.isEmpty())
-            run.otherOutput += line.toStdString() + "\n";
-    }
-    return run;
-}
-
-std::string commandUrl(const LoopbackHttpServer& server, const std::string& pathAndQuery) {
-    return "qlx3://127.0.0.1:" + std::to_string(server.port()) + pathAndQuery;
-}
-
-} // namespace
+using velkaro::testing::runProgram;
 
 TEST(Program, NoArgumentOrBlanksEndsWithoutRequestOrMessage) {
     for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("  \t ")}}) {

@@ -34,6 +34,7 @@ public:
 
     std::vector<std::string> calls;
     bool printSucceeds = true;
+    bool dialogCancelled = false; // the user closes the template's dialog page
     std::function<void()> onPrepare;
     std::function<void()> onLoadReportData;
     std::string title;
@@ -48,10 +49,11 @@ public:
         if (onLoadReportData)
             onLoadReportData();
     }
-    void prepareReport() override {
+    bool prepareReport() override {
         calls.push_back(report_.engineOptions().doublePass ? "prepare two passes" : "prepare one pass");
         if (onPrepare)
             onPrepare();
+        return !dialogCancelled;
     }
     void designReport() override { calls.push_back("design"); }
     bool printReport() override {
@@ -137,6 +139,30 @@ TEST(ReportJob, ModesInTheirOrder) {
         EXPECT_EQ(job.paperSize(), "11") << c.query;
         EXPECT_TRUE(job.report.engineOptions().doublePass) << c.query;
         EXPECT_EQ(job.report.fileName(), "factura") << c.query;
+    }
+}
+
+// The user closes the template's dialog page in the first preparation: nothing is printed or
+// shown and the job ends as any other; the designer opens all the same.
+TEST(ReportJob, DialogCancelledInTheFirstPreparation) {
+    const struct {
+        std::string query;
+        std::vector<std::string> modeCalls;
+    } cases[] = {
+        {"?f=factura&show=1", {"prepare one pass", "end"}},
+        {"?f=factura&print=1&show=1", {"prepare one pass", "end"}},
+        {"?f=factura&print=1&printer=Oficina_Ventas", {"prepare one pass", "end"}},
+        {"?f=factura&design=1", {"prepare one pass", "design", "end"}},
+    };
+    for (const auto& c : cases) {
+        JobRun job;
+        job.server.on("/app/fr3.php", Reply::ok(kTemplate));
+        job.surroundings.dialogCancelled = true;
+        const std::string url = job.commandUrl("/app/fr3.php" + c.query);
+        job.run(url);
+        std::vector<std::string> expected = {"events", "data http" + url.substr(4)};
+        expected.insert(expected.end(), c.modeCalls.begin(), c.modeCalls.end());
+        EXPECT_EQ(job.surroundings.calls, expected) << c.query;
     }
 }
 

@@ -1,0 +1,109 @@
+#include "app/TemplateScript.h"
+
+#include <algorithm>
+#include <cctype>
+
+using namespace velkaro::report;
+
+namespace {
+
+bool blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+ReportDiagnostic scriptFailure(const ScriptError& error, DiagnosticStage stage) {
+    ReportDiagnostic diagnostic;
+    diagnostic.objectName = error.routine().empty() ? std::string("Guion") : error.routine();
+    diagnostic.message = error.what();
+    diagnostic.stage = stage;
+    return diagnostic;
+}
+
+} // namespace
+
+// The template's objects, with ShowMessage reaching the user rather than a list.
+class TemplateScript::Objects final : public TemplateObjects {
+public:
+    Objects(Report& report, const std::function<void(const std::string&)>& showMessage)
+        : TemplateObjects(report), showMessage_(showMessage) {}
+    void showMessage(const std::string& text) override {
+        if (showMessage_)
+            showMessage_(text);
+    }
+
+private:
+    const std::function<void(const std::string&)>& showMessage_;
+};
+
+class TemplateScript::Globals final : public ScriptGlobals {
+public:
+    explicit Globals(const Script& script) : script_(script) {}
+    std::optional<size_t> findGlobal(std::string_view name) const override {
+        return script_.findGlobal(name);
+    }
+    Variant globalValue(size_t index) const override { return script_.globalValue(index); }
+
+private:
+    const Script& script_;
+};
+
+TemplateScript::TemplateScript(Report& report, std::function<void(const std::string&)> showMessage)
+    : report_(report), showMessage_(std::move(showMessage)) {}
+
+TemplateScript::~TemplateScript() = default;
+
+void TemplateScript::compile() {
+    // What refers to the old script goes before it.
+    globals_.reset();
+    events_.reset();
+    script_.reset();
+    host_.reset();
+    objects_.reset();
+    compileProblems_.clear();
+    compileFailed_ = false;
+    if (blank(report_.scriptText()))
+        return;
+    // The objects index the components as they are now, so they are made after the load.
+    objects_ = std::make_unique<Objects>(report_, showMessage_);
+    host_ = std::make_unique<ReportScriptHost>(report_, *objects_);
+    try {
+        script_ = std::make_unique<Script>(report_.scriptText(),
+                                           ScriptEnvironment{*host_, standard_, *objects_, *host_});
+        script_->addCompileErrorsTo(compileProblems_);
+        addMissingHandlerNotes(report_.root(), *script_, compileProblems_);
+        events_ = std::make_unique<ScriptEvents>(*script_);
+        globals_ = std::make_unique<Globals>(*script_);
+    } catch (const ScriptError& error) {
+        compileProblems_.add(scriptFailure(error, DiagnosticStage::Compile));
+        compileFailed_ = true;
+    }
+}
+
+bool TemplateScript::start(DiagnosticList& diagnostics) {
+    for (const ReportDiagnostic& problem : compileProblems_.entries())
+        diagnostics.add(problem);
+    if (compileFailed_)
+        return false;
+    if (!script_)
+        return true;
+    try {
+        script_->runMain();
+    } catch (const ScriptError& error) {
+        diagnostics.add(scriptFailure(error, DiagnosticStage::Evaluate));
+        return false;
+    }
+    return true;
+}
+
+const FunctionRegistry& TemplateScript::functions() const {
+    return script_ ? script_->functions() : standard_;
+}
+
+const ScriptGlobals* TemplateScript::globals() const {
+    return globals_.get();
+}
+
+void TemplateScript::raise(ReportEvent event, Component& component, std::string_view handlerName) {
+    if (events_)
+        events_->raise(event, component, handlerName);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "report/engine/ScriptGlobals.h"
+#include "report/language/Diagnostics.h"
+#include "report/language/FunctionRegistry.h"
+#include "report/language/ReportEvents.h"
+#include "report/model/Report.h"
+#include "report/script/ReportScriptHost.h"
+#include "report/script/Script.h"
+#include "report/script/ScriptEvents.h"
+#include "report/script/TemplateObjects.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The loaded template's script as the program runs it. The form keeps it among the report's event
+// listeners from the start; it does nothing until compile() has read the template's script text.
+// Each preparation then starts with start() (the main block) and runs on an engine made with
+// functions() and globals(), so report texts call the script's functions and name its globals.
+//
+// The report must outlive this object. Failures never leave it as exceptions: compile problems and
+// a failing main block go to the diagnostics that start() fills, for the report's own error box.
+class TemplateScript final : public velkaro::report::ReportEvents {
+public:
+    // showMessage: what the script's ShowMessage says, shown to the user at once.
+    TemplateScript(velkaro::report::Report& report, std::function<void(const std::string&)> showMessage);
+    ~TemplateScript() override;
+    TemplateScript(const TemplateScript&) = delete;
+    TemplateScript& operator=(const TemplateScript&) = delete;
+
+    // Compiles the report's script text as the report holds it now (template and data loaded); an
+    // earlier script goes. A template without script text leaves no script.
+    void compile();
+    // Before a preparation: runs the main block. Adds the compile problems to `diagnostics`; false
+    // (with the reason there) when the script did not compile or its main block failed.
+    bool start(velkaro::report::DiagnosticList& diagnostics);
+
+    // nullptr when there is no script or it did not compile.
+    [[nodiscard]] velkaro::report::Script* script() { return script_.get(); }
+    // The report language's functions, plus the script's own when there is a script.
+    [[nodiscard]] const velkaro::report::FunctionRegistry& functions() const;
+    // nullptr when there is no script.
+    [[nodiscard]] const velkaro::report::ScriptGlobals* globals() const;
+
+    // The engine's events go to the handlers the template wires by name.
+    void raise(velkaro::report::ReportEvent event, velkaro::report::Component& component,
+               std::string_view handlerName) override;
+
+private:
+    class Objects;
+    class Globals;
+
+    velkaro::report::Report& report_;
+    std::function<void(const std::string&)> showMessage_;
+    const velkaro::report::FunctionRegistry standard_ = velkaro::report::standardFunctions();
+    std::unique_ptr<Objects> objects_;
+    std::unique_ptr<velkaro::report::ReportScriptHost> host_;
+    std::unique_ptr<velkaro::report::Script> script_;
+    std::unique_ptr<velkaro::report::ScriptEvents> events_;
+    std::unique_ptr<Globals> globals_;
+    velkaro::report::DiagnosticList compileProblems_;
+    bool compileFailed_ = false;
+};

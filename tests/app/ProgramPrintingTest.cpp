@@ -1,0 +1,267 @@
+// The built program printing for real: the command URL names a cups-pdf queue that the test run
+// sets up (./run test), and the PDF that arrives in cups-pdf's output folder is read back with
+// poppler's tools. The texts come back through the fonts' glyph ids (tests/support GlyphText).
+#include "GlyphText.h"
+#include "LoopbackHttpServer.h"
+#include "ProgramRunner.h"
+
+#include <cups/cups.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using velkaro::testing::commandUrl;
+using velkaro::testing::LoopbackHttpServer;
+using velkaro::testing::ProgramRun;
+using velkaro::testing::Reply;
+using velkaro::testing::runProgram;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string outputOf(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    std::array<char, 4096> buffer{};
+    size_t got = 0;
+    while (pipe && (got = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+        text.append(buffer.data(), got);
+    return text;
+}
+
+// cups-pdf's output folder ("Out" of its configuration, ${HOME} being this user's).
+fs::path cupsPdfFolder() {
+    std::ifstream config("/etc/cups/cups-pdf.conf");
+    std::string line, folder = "/var/spool/cups-pdf/${USER}";
+    while (std::getline(config, line))
+        if (line.rfind("Out ", 0) == 0)
+            folder = line.substr(4);
+    const char* home = std::getenv("HOME");
+    if (const size_t at = folder.find("${HOME}"); at != std::string::npos)
+        folder.replace(at, 7, home ? home : "/root");
+    return folder;
+}
+
+bool queueInstalled(const char* queue) {
+    cups_dest_t* destinations = nullptr;
+    const int count = cupsGetDests(&destinations);
+    const bool found = cupsGetDest(queue, nullptr, count, destinations) != nullptr;
+    cupsFreeDests(count, destinations);
+    return found;
+}
+
+// The ids of every CUPS job, finished or not, named `title`.
+std::vector<int> jobsTitled(const std::string& title) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].title != nullptr && jobs[i].title == title)
+            ids.push_back(jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    return ids;
+}
+
+// The complete PDF cups-pdf wrote for a job ("...-job_<id>.pdf"); waits up to 60 s.
+fs::path waitForJobFile(int job) {
+    const std::string suffix = "-job_" + std::to_string(job) + ".pdf";
+    for (int attempt = 0; attempt < 600; ++attempt) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(cupsPdfFolder(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                outputOf("pdfinfo '" + entry.path().string() + "' 2>/dev/null").find("Pages:") !=
+                    std::string::npos)
+                return entry.path();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+// What a PDF that came through cups-pdf prints, one line per word that pdftotext sees, in order.
+std::string printedText(const fs::path& pdf) {
+    std::string text;
+    for (const auto& word : velkaro::testing::printedWords(
+             outputOf("pdftotext -bbox '" + pdf.string() + "' -"), velkaro::testing::liberationSansFiles()))
+        text += word.text + "\n";
+    return text;
+}
+
+// A title no other run shares, so that the CUPS job and the file are this test's.
+std::string uniqueTitle(const std::string& name) {
+    return "velkaro_" + name + "_" + std::to_string(getpid());
+}
+
+// A report whose script runs as the report starts and in its events, with an optional dialog page.
+// The data band lists "lineas"; the title shows the script's global set in the main block.
+std::string scriptedTemplate(bool withDialog) {
+    const std::string script =
+        "var Titulo: String;&#13;&#10;"
+        "function Etiqueta(S: String): String;&#13;&#10;"
+        "begin&#13;&#10;  Result := &#39;Articulo: &#39; + UpperCase(S);&#13;&#10;end;&#13;&#10;"
+        "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;"
+        "begin&#13;&#10;  MasterData1.Visible := &#60;lineas.&#34;articulo&#34;&#62; &#60;&#62; "
+        "&#39;Oculto&#39;;&#13;&#10;end;&#13;&#10;"
+        "begin&#13;&#10;  Titulo := &#39;Inventario &#39; + IntToStr(2026);&#13;&#10;end.";
+    const std::string dialog =
+        withDialog
+            ? "<TfrxDialogPage Name=\"DialogPage1\" Caption=\"Parametros\" Left=\"200\" Top=\"150\" "
+              "Width=\"300\" Height=\"160\">"
+              "<TfrxEditControl Name=\"Edit1\" Left=\"20\" Top=\"20\" Width=\"200\" Height=\"21\" Text=\"\"/>"
+              "<TfrxButtonControl Name=\"Button1\" Left=\"20\" Top=\"80\" Width=\"75\" Height=\"25\" "
+              "Caption=\"Aceptar\" ModalResult=\"1\"/>"
+              "<TfrxButtonControl Name=\"Button2\" Left=\"120\" Top=\"80\" Width=\"75\" Height=\"25\" "
+              "Caption=\"Cancelar\" ModalResult=\"2\"/></TfrxDialogPage>"
+            : "";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+           "<TfrxReport Version=\"5.3.16\" ScriptLanguage=\"PascalScript\" ScriptText.Text=\"" +
+           script + "\"><TfrxDataPage Name=\"Data\"/>" + dialog +
+           "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">"
+           "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"20\" Top=\"0\" Width=\"700\">"
+           "<TfrxMemoView Name=\"Memo2\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"18\" Text=\"[Titulo]\"/>"
+           "</TfrxReportTitle>"
+           "<TfrxMasterData Name=\"MasterData1\" Height=\"20\" Top=\"40\" Width=\"700\" "
+           "DataSetName=\"lineas\" "
+           "OnBeforePrint=\"MasterData1OnBeforePrint\">"
+           "<TfrxMemoView Name=\"Memo1\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"18\" "
+           "Text=\"[Etiqueta(&#60;lineas.&#34;articulo&#34;&#62;)]\"/>"
+           "</TfrxMasterData></TfrxReportPage></TfrxReport>\r\n";
+}
+
+const char* const kScriptLines =
+    R"({"qry":{"lineas":{"fields":["articulo"],"types":["S"],"data":[["Cuaderno"],["Oculto"],["Regla"]]}}})";
+
+// A customer list: the variables of "params" and "consts" in the title, one band per row of "qry".
+std::string listTemplate() {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+           "<TfrxReport Version=\"5.3.16\"><TfrxDataPage Name=\"Data\"/>"
+           "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">"
+           "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"40\" Top=\"0\" Width=\"700\">"
+           "<TfrxMemoView Name=\"Memo1\" Left=\"0\" Top=\"0\" Width=\"400\" Height=\"18\" "
+           "Text=\"Empresa: [empresa]\"/>"
+           "<TfrxMemoView Name=\"Memo2\" Left=\"0\" Top=\"20\" Width=\"400\" Height=\"18\" "
+           "Text=\"Zona: [zona]\"/></TfrxReportTitle>"
+           "<TfrxMasterData Name=\"MasterData1\" Height=\"20\" Top=\"60\" Width=\"700\" DataSetName=\"qry\">"
+           "<TfrxMemoView Name=\"Memo3\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"18\" "
+           "Text=\"[qry.&#34;nombre&#34;] - [qry.&#34;ciudad&#34;]\"/>"
+           "</TfrxMasterData></TfrxReportPage></TfrxReport>\r\n";
+}
+
+const char* const kCustomers =
+    R"({"params":{"zona":"Norte"},"consts":{"empresa":"Ibérica S.L."},)"
+    R"("qry":{"qry":{"fields":["nombre","ciudad"],"types":["S","S"],)"
+    R"("data":[["Ana Gómez","Cádiz"],["Luis Peña","León"],["Sofía Ruiz","Ávila"]]}}})";
+
+class ProgramPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* queue : {"Oficina_Ventas", "Almacen-2"})
+            if (!queueInstalled(queue))
+                GTEST_SKIP() << "the cups-pdf queue " << queue << " is not installed (./run test sets it up)";
+    }
+
+    // Runs the program on `query` (its f names the job), and answers the text printed by the one
+    // CUPS job of that name, or "" with a failure when none arrived.
+    std::string printJob(LoopbackHttpServer& server, const std::string& query, const std::string& title) {
+        const ProgramRun run =
+            runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php" + query))});
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0);
+        // A named printer that exists: no print dialog, and nothing else asks.
+        EXPECT_TRUE(run.modals.empty()) << run.modals.front().className << ": " << run.modals.front().text;
+        const std::vector<int> jobs = jobsTitled(title);
+        if (jobs.size() != 1) {
+            ADD_FAILURE() << jobs.size() << " CUPS jobs named " << title << "\n" << run.otherOutput;
+            return "";
+        }
+        const fs::path arrived = waitForJobFile(jobs.front());
+        if (arrived.empty()) {
+            ADD_FAILURE() << "no PDF from cups-pdf in " << cupsPdfFolder();
+            return "";
+        }
+        return printedText(arrived);
+    }
+};
+
+} // namespace
+
+// The server's data reaches the paper: every row of "qry", a "params" value that the command URL
+// overrides, and a " Internas" const, printed on the queue the URL names.
+TEST_F(ProgramPrinting, ListOfTheServersRowsOnTheNamedPrinter) {
+    LoopbackHttpServer server;
+    server.on("/app/fr3.php", Reply::ok(listTemplate()));
+    server.on("/app/getdata.php", Reply::ok(kCustomers));
+    const std::string title = uniqueTitle("clientes");
+    const std::string text =
+        printJob(server, "?p=0&f=" + title + "&print=1&printer=Oficina_Ventas&zona=Sur", title);
+    for (const char* expected : {"Empresa: Ibérica S.L.", "Zona: Sur", "Ana Gómez - Cádiz",
+                                 "Luis Peña - León", "Sofía Ruiz - Ávila"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+    EXPECT_EQ(text.find("Norte"), std::string::npos) << text;
+}
+
+// An empty body prints the built-in template: its blank page with the page number in the footer.
+TEST_F(ProgramPrinting, EmptyBodyPrintsTheBuiltInTemplate) {
+    LoopbackHttpServer server;
+    server.on("/app/fr3.php", Reply::ok(""));
+    server.on("/app/getdata.php", Reply::ok(R"({"params":[],"consts":[],"qry":[]})"));
+    const std::string title = uniqueTitle("nuevo");
+    const std::string text = printJob(server, "?p=0&f=" + title + "&print=1&printer=Almacen-2", title);
+    EXPECT_EQ(text, "1\n");
+}
+
+// The template's script decides what prints: the main block sets a global that the title shows,
+// a function of the script formats each row's text, and a handler hides the band of one row.
+TEST_F(ProgramPrinting, TheTemplatesScriptDecidesWhatPrints) {
+    LoopbackHttpServer server;
+    server.on("/app/fr3.php", Reply::ok(scriptedTemplate(false)));
+    server.on("/app/getdata.php", Reply::ok(kScriptLines));
+    const std::string title = uniqueTitle("inventario");
+    const std::string text = printJob(server, "?p=0&f=" + title + "&print=1&printer=Oficina_Ventas", title);
+    EXPECT_EQ(text, "Inventario 2026\nArticulo: CUADERNO\nArticulo: REGLA\n");
+}
+
+// Closing the template's dialog page, or the print dialog, prints nothing and shows no preview;
+// the program ends normally.
+TEST_F(ProgramPrinting, CancelledDialogsPrintNothing) {
+    const struct {
+        std::string name;
+        bool templateDialog;
+        std::string mode;
+        std::string modalClass; // the one modal window the user closes
+    } cases[] = {
+        {"template's dialog page", true, "&print=1&show=1&printer=Oficina_Ventas",
+         "velkaro::report::DialogWindow"},
+        {"print dialog", false, "&print=1&show=1", "QPrintDialog"},
+    };
+    for (const auto& c : cases) {
+        LoopbackHttpServer server;
+        server.on("/app/fr3.php", Reply::ok(scriptedTemplate(c.templateDialog)));
+        server.on("/app/getdata.php", Reply::ok(kScriptLines));
+        const std::string title = uniqueTitle(c.templateDialog ? "dialogo" : "impresion");
+        const ProgramRun run = runProgram(
+            {QString::fromStdString(commandUrl(server, "/app/fr3.php?p=0&f=" + title + c.mode))}, "reject");
+        ASSERT_TRUE(run.finished) << c.name;
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        ASSERT_EQ(run.modals.size(), 1u) << c.name << "\n" << run.otherOutput;
+        EXPECT_EQ(run.modals[0].className, c.modalClass) << c.name;
+        if (c.templateDialog) {
+            EXPECT_EQ(run.modals[0].caption, "Parametros");
+        }
+        EXPECT_TRUE(jobsTitled(title).empty()) << c.name;
+    }
+}
