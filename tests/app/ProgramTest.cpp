@@ -251,3 +251,45 @@ TEST(Program, PictureObjectFetchesItsAddressOnceDuringTheJob) {
         EXPECT_EQ(requests[2].requestLine, "GET /img/logo.png HTTP/1.1") << c.name;
     }
 }
+
+namespace {
+
+// A report whose title band says, through the script's ShowMessage, each time it is printed.
+std::string templateSayingEachPass(const std::string& doublePass) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+           "<TfrxReport Version=\"5.3.16\" EngineOptions.DoublePass=\"" +
+           doublePass +
+           "\" ScriptLanguage=\"PascalScript\" ScriptText.Text=\""
+           "procedure ReportTitle1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;"
+           "begin&#13;&#10;  ShowMessage(&#39;Pasada&#39;);&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">"
+           "<TfrxDataPage Name=\"Data\"/>"
+           "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">"
+           "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"20\" Top=\"0\" Width=\"700\" "
+           "OnBeforePrint=\"ReportTitle1OnBeforePrint\"/></TfrxReportPage></TfrxReport>\r\n";
+}
+
+} // namespace
+
+// Without a mode the report is prepared once, in the passes its template asks for: the script's
+// message comes once per pass, as a plain box captioned with the job title.
+TEST(Program, FirstPreparationRunsWithTheTemplatesDoublePass) {
+    const struct {
+        std::string doublePass;
+        size_t passes;
+    } cases[] = {{"False", 1}, {"True", 2}};
+    for (const auto& c : cases) {
+        LoopbackHttpServer server;
+        server.on("/app/fr3.php", Reply::ok(templateSayingEachPass(c.doublePass)));
+        server.on("/app/getdata.php", Reply::ok(R"({"qry":{}})"));
+        const ProgramRun run =
+            runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php?f=pasadas"))});
+        ASSERT_TRUE(run.finished) << c.doublePass;
+        EXPECT_EQ(run.exitCode, 0) << c.doublePass;
+        ASSERT_EQ(run.modals.size(), c.passes) << c.doublePass << "\n" << run.otherOutput;
+        for (const ModalWindow& modal : run.modals) {
+            EXPECT_EQ(modal.className, "QMessageBox");
+            EXPECT_EQ(modal.caption, "pasadas");
+            EXPECT_EQ(modal.text, "Pasada");
+        }
+    }
+}
