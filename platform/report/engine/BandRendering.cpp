@@ -39,17 +39,9 @@ bool Preparation::beforePrint(BandNode& band) {
     raise(ReportEvent::BeforePrint, *band.component);
     band.visible = band.component->visible();
     band.height = band.component->height();
+    if (band.component->revision() != band.revision && setup_.compiler)
+        setup_.compiler->refreshBand(band);
     return band.visible;
-}
-
-// Objects are told before their expressions are evaluated, hidden ones too; what a handler
-// changes (visibility, place, size) is read back.
-static void readBackObject(CompiledObject& object) {
-    const Component& component = *object.component;
-    object.visible = component.visible();
-    object.printable = component.boolean("Printable", true);
-    object.box = Box{float(component.left()), float(component.top()), float(component.width()),
-                     float(component.height())};
 }
 
 void Preparation::recompileText(CompiledObject& object, BandNode& band) {
@@ -71,6 +63,8 @@ void Preparation::recompileText(CompiledObject& object, BandNode& band) {
 RenderedBand Preparation::renderBand(BandNode& band, float width) {
     RenderedBand rendered;
     rendered.height = float(band.height);
+    // Objects are told before their expressions are evaluated, hidden ones too; what a handler
+    // changed on the template's object prints from this row on (and stays until changed again).
     if (setup_.events) {
         for (CompiledObject& object : band.objects) {
             raise(ReportEvent::BeforePrint, *object.component);
@@ -80,7 +74,9 @@ RenderedBand Preparation::renderBand(BandNode& band, float width) {
                 if (finalPass_)
                     refreshCompiledPicture(object, out_.pictures);
             }
-            readBackObject(object);
+            if (object.component->revision() == object.revision || !setup_.compiler)
+                continue;
+            setup_.compiler->refreshObject(object, *band.component);
             if (object.text && !object.text->boundToField && object.component->text() != object.text->source)
                 recompileText(object, band);
         }

@@ -49,6 +49,7 @@ struct BandNode {
     std::vector<CompiledObject> objects;
     uint32_t appearance = 0xFFFFFFFFu; // the band's own frame and fill; none when it draws nothing
     uint32_t name = 0xFFFFFFFFu;
+    uint32_t revision = 0;      // the component's revision when its appearance was read
     bool anyStretching = false; // some object may change size or the band is Stretched
     bool hasSubreports = false;
 

@@ -74,6 +74,7 @@ struct CompiledObject {
     ObjectAlign align = ObjectAlign::None; // Bottom and Client follow a stretched band's height
     bool visible = true;
     bool printable = true;
+    uint32_t revision = 0; // the component's revision when it was last read
 
     std::unique_ptr<TextObject> text; // Text, and the caption of a barcode
     LineItem line;                    // Line: from/to relative to the band

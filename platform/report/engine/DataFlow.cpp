@@ -96,6 +96,10 @@ void Preparation::run() {
         }
         if (setup_.events)
             raise(ReportEvent::StopReport, setup_.report.root());
+    } catch (const PreparationStopped&) {
+        // The page being filled still gets its footer.
+        if (anyPage_ && layout_)
+            finishPage(true);
     } catch (const PreparationFailed&) {
         throw;
     } catch (const PreparationCancelled&) {

@@ -100,25 +100,41 @@ PreparationResult ReportEngine::prepare() {
     }
 
     text::TextLayouter layouter(fonts_);
-    PreparationSetup setup{report_, tree, host, layouter, result.diagnostics, progress_, events_, {}, 0, {}};
+    PreparationSetup setup{report_,   tree, host, layouter, result.diagnostics, progress_, events_, control_,
+                           &compiler, {},   0,    {}};
     const EngineOptions options = report_.engineOptions();
     setup.rules.options.nulls =
         options.convertNulls ? NullConversion::ToEmptyValue : NullConversion::KeepNull;
     setup.rules.options.divisionByZero =
         options.ignoreDivisionByZero ? DivisionByZero::GivesZero : DivisionByZero::Error;
 
+    // Handlers reach the pass that runs them; they are told when it is over, however it ends.
+    struct Attached {
+        PreparationControlListener* listener;
+        Attached(PreparationControlListener* control, Preparation& pass) : listener(control) {
+            if (listener)
+                listener->preparationStarted(pass);
+        }
+        ~Attached() {
+            if (listener)
+                listener->preparationEnded();
+        }
+    };
     try {
         if (options.doublePass) {
             PreparedReport counting;
             host.startPass(true);
             Preparation pass(setup, false, counting);
+            const Attached attached(control_, pass);
             pass.run();
             setup.countedPages = int64_t(counting.pages.size());
             setup.countedPagesPerLayout = pass.pagesPerLayout();
             result.passes = 1;
         }
         host.startPass(false);
-        Preparation(setup, true, result.report).run();
+        Preparation pass(setup, true, result.report);
+        const Attached attached(control_, pass);
+        pass.run();
         ++result.passes;
     } catch (const PreparationFailed&) {
         result.outcome = PreparationOutcome::Failed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/engine/PreparationControl.h"
 #include "report/engine/ProgressSink.h"
 #include "report/engine/ScriptGlobals.h"
 #include "report/language/Diagnostics.h"
@@ -50,6 +51,9 @@ public:
     void setEvents(ReportEvents* events) { events_ = events; }
     // The script's global variables, for texts that name them. Not owned; nullptr for none.
     void setScriptGlobals(const ScriptGlobals* globals) { scriptGlobals_ = globals; }
+    // Told when each pass starts and ends, with what handlers may ask of it (Engine.NewPage...).
+    // Not owned; nullptr for none.
+    void setControlListener(PreparationControlListener* listener) { control_ = listener; }
 
     [[nodiscard]] PreparationResult prepare();
 
@@ -60,6 +64,7 @@ private:
     ProgressSink* progress_ = nullptr;
     ReportEvents* events_ = nullptr;
     const ScriptGlobals* scriptGlobals_ = nullptr;
+    PreparationControlListener* control_ = nullptr;
 };
 
 } // namespace velkaro::report

@@ -75,6 +75,13 @@ void EngineHost::assignName(NameHandle name, Variant value) {
     variables_.assign(size_t(name.id & ((uint64_t(1) << kKindShift) - 1)), std::move(value));
 }
 
+Variant EngineHost::variableValue(std::string_view name, EvaluationContext& context) {
+    const auto index = variables_.find(name);
+    if (!index)
+        throw EvaluationError("Variable desconocida: " + std::string(name));
+    return variables_.evaluate(*index, context, environment());
+}
+
 std::optional<NameHandle> EngineHost::bindName(std::string_view name) {
     if (const auto index = variables_.find(name))
         return NameHandle{packName(uint64_t(NameKind::Variable), *index)};

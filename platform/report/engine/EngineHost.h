@@ -70,6 +70,10 @@ public:
     Variant systemVariable(SystemVariable variable) override;
 
     [[nodiscard]] PageCounters& counters() { return counters_; }
+    // A report variable by name for handlers (Get, Report.Variables[...]); Set stores a new
+    // value (or a new variable) that later expressions read.
+    [[nodiscard]] Variant variableValue(std::string_view name, EvaluationContext& context);
+    void setVariable(std::string_view name, Variant value) { variables_.set(name, std::move(value)); }
     // The dataset a template names (user name; a-z case ignored), or nullptr.
     [[nodiscard]] Dataset* findDataset(std::string_view name) const;
 

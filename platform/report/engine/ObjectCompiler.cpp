@@ -56,7 +56,28 @@ DisplayFormat displayFormat(const FormatText& format) {
     return result;
 }
 
-// Align: where the object sits in its band, from the band's design size.
+// The dataset's user name for an object's DataSet/DataSetName.
+std::string datasetUserName(const Component& component, EngineHost& host) {
+    if (!component.datasetName().empty())
+        return std::string(component.datasetName());
+    if (Dataset* dataset = host.findDataset(component.datasetComponentName()))
+        return dataset->userName();
+    return std::string(component.datasetComponentName());
+}
+
+// <Dataset."Field"> for an object bound to a field; empty without a field or without a dataset
+// (then the object's own text or expression stands).
+std::string fieldExpression(const Component& component, EngineHost& host) {
+    if (component.dataField().empty())
+        return {};
+    const std::string dataset = datasetUserName(component, host);
+    if (dataset.empty())
+        return {};
+    return "<" + dataset + ".\"" + std::string(component.dataField()) + "\">";
+}
+
+} // namespace
+
 void applyAlign(Box& box, ObjectAlign align, const Component& band) {
     const float width = float(band.width());
     const float height = float(band.height());
@@ -89,28 +110,6 @@ bool hasOwnFont(const Component& component) {
     return component.hasAttribute("Font.Name") || component.hasAttribute("Font.Height") ||
            !component.boolean("ParentFont", true);
 }
-
-// The dataset's user name for an object's DataSet/DataSetName.
-std::string datasetUserName(const Component& component, EngineHost& host) {
-    if (!component.datasetName().empty())
-        return std::string(component.datasetName());
-    if (Dataset* dataset = host.findDataset(component.datasetComponentName()))
-        return dataset->userName();
-    return std::string(component.datasetComponentName());
-}
-
-// <Dataset."Field"> for an object bound to a field; empty without a field or without a dataset
-// (then the object's own text or expression stands).
-std::string fieldExpression(const Component& component, EngineHost& host) {
-    if (component.dataField().empty())
-        return {};
-    const std::string dataset = datasetUserName(component, host);
-    if (dataset.empty())
-        return {};
-    return "<" + dataset + ".\"" + std::string(component.dataField()) + "\">";
-}
-
-} // namespace
 
 ObjectCompiler::ObjectCompiler(EngineHost& host, text::FontLibrary& fonts, PreparedReport& tables,
                                DiagnosticList& diagnostics)
@@ -151,12 +150,7 @@ void ObjectCompiler::compileBand(BandNode& band) {
     }
     band.anyStretching = band.options.stretched;
     band.name = internName(component.name());
-    if (componentKind(component.className()) == ComponentKind::Other) {
-        const ItemAppearance appearance{readFrame(component), readFill(component)};
-        if (appearance.frame.sides != 0 || appearance.frame.dropShadow ||
-            appearance.fill.kind != FillKind::Brush || appearance.fill.backColor != colors::kNone)
-            band.appearance = internAppearance(appearance);
-    }
+    refreshBand(band);
     for (const auto& child : component.children()) {
         if (bandKind(child->className()) || componentKind(child->className()) != ComponentKind::Other)
             continue;
@@ -165,6 +159,18 @@ void ObjectCompiler::compileBand(BandNode& band) {
         band.objects.push_back(compileObject(*child, component));
     }
     host_.setCompilingBand(nullptr);
+}
+
+void ObjectCompiler::refreshBand(BandNode& band) {
+    const Component& component = *band.component;
+    band.revision = component.revision();
+    band.appearance = kNoIndex;
+    if (componentKind(component.className()) == ComponentKind::Other) {
+        const ItemAppearance appearance{readFrame(component), readFill(component)};
+        if (appearance.frame.sides != 0 || appearance.frame.dropShadow ||
+            appearance.fill.kind != FillKind::Brush || appearance.fill.backColor != colors::kNone)
+            band.appearance = internAppearance(appearance);
+    }
 }
 
 CompiledObject ObjectCompiler::compileObject(Component& component, const Component& band) {
@@ -218,6 +224,7 @@ CompiledObject ObjectCompiler::compileObject(Component& component, const Compone
         noteUnsupported(component);
         break;
     }
+    object.revision = component.revision();
     return object;
 }
 

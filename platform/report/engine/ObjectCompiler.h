@@ -11,6 +11,11 @@
 
 namespace velkaro::report {
 
+// Where an object sits in its band after its Align, from the band's design size.
+void applyAlign(Box& box, ObjectAlign align, const Component& band);
+// Whether an object has a font of its own; otherwise it prints with its band's.
+[[nodiscard]] bool hasOwnFont(const Component& component);
+
 // Reads each template object once per preparation: geometry, shared frame and fill, fonts
 // resolved to faces, texts compiled with their display formats, conditions compiled. The shared
 // tables it fills (appearances, text formats, names, pictures) are those of the final report.
@@ -20,11 +25,18 @@ public:
                    DiagnosticList& diagnostics);
 
     void compileBand(BandNode& band);
+    // A listener changed the template's band or object (its revision moved on): what prints from
+    // it is read again. An object's place, size, visibility, frame, fill, font and alignment
+    // follow; its text is compiled again by the caller; conditional styles stay as compiled.
+    void refreshBand(BandNode& band);
+    void refreshObject(CompiledObject& object, const Component& band);
 
     [[nodiscard]] uint32_t internAppearance(const ItemAppearance& appearance);
     [[nodiscard]] uint32_t internName(std::string_view name);
 
 private:
+    // The text format of that font and style, shared with an equal one already in the table.
+    [[nodiscard]] uint32_t internTextFormat(const Font& font, const text::TextStyle& style);
     CompiledObject compileObject(Component& object, const Component& band);
     void compileText(CompiledObject& object, const Component& component, const Component& band);
     void compilePicture(CompiledObject& object, const Component& component);

@@ -71,6 +71,8 @@ float Preparation::columnLeft(int column) const {
 void Preparation::checkCancel() {
     if (setup_.progress && setup_.progress->cancelRequested())
         throw PreparationCancelled{};
+    if (stopped_)
+        throw PreparationStopped{};
 }
 
 void Preparation::startPage() {

@@ -3,6 +3,8 @@
 #include "report/engine/BandTree.h"
 #include "report/engine/CompiledObject.h"
 #include "report/engine/EngineHost.h"
+#include "report/engine/ObjectCompiler.h"
+#include "report/engine/PreparationControl.h"
 #include "report/engine/ProgressSink.h"
 #include "report/language/Diagnostics.h"
 #include "report/language/Expression.h"
@@ -23,7 +25,9 @@ struct PreparationSetup {
     text::TextLayouter& layouter;
     DiagnosticList& diagnostics;
     ProgressSink* progress = nullptr;
-    ReportEvents* events = nullptr; // nullptr: nobody listens, and nothing is read again
+    ReportEvents* events = nullptr;                // nullptr: nobody listens, and nothing is read again
+    PreparationControlListener* control = nullptr; // told of each pass; nullptr for none
+    ObjectCompiler* compiler = nullptr;            // reads again what listeners change
     ValueRules rules;
     // From the counting pass: pages in all, and per report page.
     int64_t countedPages = 0;
@@ -37,6 +41,8 @@ public:
 };
 // The progress sink asked to stop.
 struct PreparationCancelled {};
+// A handler ended the report (Engine.StopReport): the pass ends with what it printed.
+struct PreparationStopped {};
 
 // A band instance: items relative to the band's top-left corner, and its height.
 struct RenderedBand {
@@ -46,13 +52,32 @@ struct RenderedBand {
 
 // One pass over the report pages. The counting pass lays out only what can change a band's
 // height; the final pass makes every item.
-class Preparation {
+class Preparation final : public PreparationControl {
 public:
     Preparation(PreparationSetup& setup, bool finalPass, PreparedReport& out);
 
     // Throws PreparationFailed or PreparationCancelled; the pages made so far stay in out.
     void run();
     [[nodiscard]] const std::vector<int64_t>& pagesPerLayout() const { return pagesPerLayout_; }
+
+    // --- what handlers may ask while it runs (PreparationControl.cpp) ---
+    [[nodiscard]] bool finalPass() const override { return finalPass_; }
+    [[nodiscard]] double currentY() const override { return double(y_ - margins_.top); }
+    [[nodiscard]] double currentX() const override;
+    void setCurrentY(double y) override;
+    [[nodiscard]] double freeSpace() const override;
+    [[nodiscard]] double pageHeight() const override;
+    [[nodiscard]] double pageWidth() const override;
+    [[nodiscard]] int64_t pageNumber() const override;
+    [[nodiscard]] int64_t totalPages() const override;
+    void newPage() override;
+    void newColumn() override;
+    void showBand(std::string_view bandName) override;
+    void stopReport() override { stopped_ = true; }
+    [[nodiscard]] bool stopped() const override { return stopped_; }
+    [[nodiscard]] Variant variable(std::string_view name) override;
+    void setVariable(std::string_view name, const Variant& value) override;
+    [[nodiscard]] SystemVariableSource& systemVariables() override { return setup_.host; }
 
 private:
     struct KeepMark {
@@ -146,6 +171,8 @@ private:
     std::unordered_map<const BandNode*, int> groupKeeps_;
     std::vector<int64_t> pagesPerLayout_;
     bool inPageFrame_ = false; // printing the header or footer of a page
+    bool stopped_ = false;     // Engine.StopReport
+    int shownBands_ = 0;       // Engine.ShowBand calls inside one another
 
     // A data band printed in columns: the row being filled.
     BandNode* rowBand_ = nullptr;

@@ -59,15 +59,20 @@ std::string_view Component::attribute(std::string_view name, std::string_view fa
 void Component::setAttribute(std::string_view name, std::string value) {
     for (Attribute& attribute : attributes_) {
         if (equalsIgnoreAsciiCase(attribute.name, name)) {
-            attribute.value = std::move(value);
+            if (attribute.value != value) {
+                attribute.value = std::move(value);
+                ++revision_;
+            }
             return;
         }
     }
     attributes_.push_back({std::string(name), std::move(value)});
+    ++revision_;
 }
 
 void Component::appendAttribute(std::string name, std::string value) {
     attributes_.push_back({std::move(name), std::move(value)});
+    ++revision_;
 }
 
 void Component::insertAttribute(size_t index, std::string name, std::string value) {
@@ -75,12 +80,14 @@ void Component::insertAttribute(size_t index, std::string name, std::string valu
         index = attributes_.size();
     attributes_.insert(attributes_.begin() + std::ptrdiff_t(index),
                        Attribute{std::move(name), std::move(value)});
+    ++revision_;
 }
 
 bool Component::removeAttribute(std::string_view name) {
     for (auto it = attributes_.begin(); it != attributes_.end(); ++it) {
         if (equalsIgnoreAsciiCase(it->name, name)) {
             attributes_.erase(it);
+            ++revision_;
             return true;
         }
     }

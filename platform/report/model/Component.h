@@ -53,8 +53,15 @@ public:
     void insertAttribute(size_t index, std::string name, std::string value);
     // Removes the first attribute of that name; false when there was none.
     bool removeAttribute(std::string_view name);
-    void clearAttributes() { attributes_.clear(); }
+    void clearAttributes() {
+        attributes_.clear();
+        ++revision_;
+    }
     void reserveAttributes(size_t count) { attributes_.reserve(count); }
+
+    // Goes up whenever an attribute changes (set to another value, added or removed): whoever read
+    // the component can tell whether to read it again.
+    [[nodiscard]] uint32_t revision() const { return revision_; }
 
     // Typed reading: the fallback when the attribute is absent or its text does not read as the type.
     [[nodiscard]] double number(std::string_view name, double fallback = 0.0) const;
@@ -119,6 +126,7 @@ private:
     std::vector<std::unique_ptr<Component>> children_;
     std::string content_;
     Component* parent_ = nullptr;
+    uint32_t revision_ = 0;
 };
 
 // Calls visit(component, depth) for the subtree in document order (the root at depth 0), without

@@ -33,8 +33,8 @@ private:
 } // namespace
 
 ScriptedPreparation::ScriptedPreparation(Report& report, text::FontLibrary& fonts)
-    : report_(report), fonts_(fonts), standard_(standardFunctions()), objects_(report),
-      host_(report, objects_) {
+    : report_(report), fonts_(fonts), standard_(standardFunctions()), host_(report, objects_),
+      objects_(report, host_) {
     if (blank(report.scriptText()))
         return;
     try {
@@ -73,6 +73,8 @@ PreparationResult ScriptedPreparation::prepare() {
     engine.setProgressSink(progress_);
     engine.setEvents(events_.get());
     engine.setScriptGlobals(globals_.get());
+    if (script_)
+        engine.setControlListener(&objects_);
     PreparationResult result = engine.prepare();
     for (const ReportDiagnostic& diagnostic : compileDiagnostics_.entries())
         result.diagnostics.add(diagnostic);

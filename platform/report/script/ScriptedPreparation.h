@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/engine/Engine.h"
+#include "report/script/PreparationObjects.h"
 #include "report/script/ReportScriptHost.h"
 #include "report/script/Script.h"
 #include "report/script/ScriptEvents.h"
@@ -38,8 +39,8 @@ private:
     Report& report_;
     text::FontLibrary& fonts_;
     FunctionRegistry standard_;
-    TemplateObjects objects_;
     ReportScriptHost host_;
+    PreparationObjects objects_;
     std::unique_ptr<Script> script_;
     std::unique_ptr<ScriptEvents> events_;
     std::unique_ptr<ScriptGlobals> globals_;

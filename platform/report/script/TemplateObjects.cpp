@@ -3,6 +3,7 @@
 #include "base/AsciiCase.h"
 #include "base/Error.h"
 #include "report/language/Values.h"
+#include "report/model/Appearance.h"
 
 #include <array>
 #include <cmath>
@@ -244,7 +245,7 @@ Variant TemplateObjects::reportMember(std::span<const MemberStep> steps, bool ca
         return findComponent(name) ? Variant(name) : Variant();
     }
     if (equalsIgnoreAsciiCase(first.name, "Terminated"))
-        return Variant(terminated_);
+        return Variant(terminated());
     throw velkaro::Error("Report." + joinedPath(steps) + " no está disponible");
 }
 
@@ -377,7 +378,7 @@ void TemplateObjects::write(std::string_view object, std::span<const MemberStep>
             return;
         }
         if (equalsIgnoreAsciiCase(first.name, "Terminated") && steps.size() == 1) {
-            terminated_ = valueToBoolean(value, rules);
+            setTerminated(valueToBoolean(value, rules));
             return;
         }
         throw velkaro::Error("Report." + joinedPath(steps) + " no se puede asignar");
@@ -393,6 +394,12 @@ void TemplateObjects::write(std::string_view object, std::span<const MemberStep>
     if (isTextPath(path)) {
         component->setText(storedText(value));
         return;
+    }
+    // An object printing with its band's font gets a font of its own, the band's with this change.
+    if (steps.size() == 2 && equalsIgnoreAsciiCase(steps.front().name, "Font") &&
+        component->boolean("ParentFont", true) && component->parent() != nullptr) {
+        writeFont(*component, readFont(*component->parent()));
+        component->setBoolean("ParentFont", false);
     }
     component->setAttribute(path, storedText(value));
 }

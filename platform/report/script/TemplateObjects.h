@@ -35,12 +35,14 @@ public:
     // What ShowMessage was given, in order (the program shows them; tests read them).
     [[nodiscard]] const std::vector<std::string>& messages() const { return messages_; }
     // Report.Terminated as the script left it.
-    [[nodiscard]] bool terminated() const { return terminated_; }
+    [[nodiscard]] virtual bool terminated() const { return terminated_; }
 
 protected:
     // Engine.<steps>, read (call false) or called. The default throws velkaro::Error.
     virtual Variant engineMember(std::span<const MemberStep> steps, bool call);
     virtual void setEngineMember(std::span<const MemberStep> steps, const Variant& value);
+    // Report.Terminated := value.
+    virtual void setTerminated(bool value) { terminated_ = value; }
     [[nodiscard]] Component* findComponent(std::string_view name) const;
     [[nodiscard]] Report& report() { return report_; }
 
