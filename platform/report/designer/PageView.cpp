@@ -1,5 +1,9 @@
 #include "report/designer/PageView.h"
 
+#include "report/designer/CanvasItems.h"
+#include "report/designer/ControlPainting.h"
+#include "report/designer/Snap.h"
+
 #include "report/model/Layout.h"
 #include "report/model/ObjectOptions.h"
 #include "report/render/Colors.h"
@@ -17,6 +21,7 @@ namespace {
 
 constexpr int kHandleSize = 6;
 constexpr int kDragThreshold = 2;
+constexpr double kSnapPixels = 5;
 constexpr double kGridStep = 10.0 * PageView::kUnitsPerMillimetre / 4.0; // 2.5 mm
 
 bool isReportPage(const Component& page) {
@@ -28,12 +33,6 @@ double rounded(double value) {
     return std::round(value * 100.0) / 100.0;
 }
 
-QString rawText(const Component& object) {
-    QString text = QString::fromStdString(std::string(object.text()));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
 } // namespace
 
 PageView::PageView(DesignerDocument& document, Component& page, QWidget* parent)
@@ -42,6 +41,8 @@ PageView::PageView(DesignerDocument& document, Component& page, QWidget* parent)
     setMouseTracking(false);
     updateSize();
 }
+
+PageView::~PageView() = default;
 
 void PageView::setPage(Component& page) {
     page_ = &page;
@@ -132,9 +133,7 @@ void PageView::paintEvent(QPaintEvent* event) {
     for (const Component* band : bands)
         paintBand(painter, *band);
     const std::vector<Component*> objects = allObjects();
-    for (const Component* object : objects)
-        if (widgetRectOf(*object).intersects(event->rect()))
-            paintObject(painter, *object);
+    paintObjects(painter, objects, event->rect());
     // Band names last, so that the objects filling a band do not hide them.
     for (const Component* band : bands)
         paintBandCaption(painter, *band);
@@ -148,6 +147,13 @@ void PageView::paintEvent(QPaintEvent* event) {
         painter.fillRect(QRect(box.bottomRight() - QPoint(kHandleSize / 2, kHandleSize / 2),
                                QSize(kHandleSize, kHandleSize)),
                          QColor(0x20, 0x60, 0xd0));
+    }
+    painter.setPen(QPen(QColor(0xe0, 0x20, 0x90), 1, Qt::DashLine));
+    for (const SnapGuide& guide : guides_) {
+        if (guide.direction == SnapGuide::Direction::Vertical)
+            painter.drawLine(toWidget({guide.position, 0}), toWidget({guide.position, paper.height()}));
+        else
+            painter.drawLine(toWidget({0, guide.position}), toWidget({paper.width(), guide.position}));
     }
     if (drag_ == Drag::Rubber) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -216,42 +222,37 @@ void PageView::paintBandCaption(QPainter& painter, const Component& band) {
     painter.drawText(placed, Qt::AlignCenter, caption);
 }
 
-void PageView::paintObject(QPainter& painter, const Component& object) {
-    const QRect box = widgetRectOf(object);
-    const ObjectKind kind = objectKind(object.className());
-    if (object.hasAttribute("Color")) {
-        const int32_t color = int32_t(object.integer("Color", 0x1FFFFFFF));
-        if (!render::isTransparent(color))
-            painter.fillRect(box, render::toQColor(color));
+void PageView::paintObjects(QPainter& painter, const std::vector<Component*>& objects, const QRect& area) {
+    if (!canvas_)
+        canvas_ = std::make_unique<CanvasItems>();
+    std::vector<CanvasItems::Placed> placed;
+    placed.reserve(objects.size());
+    for (const Component* object : objects) {
+        const Component* parent = object->parent();
+        const bool inBand = parent != nullptr && bandKind(parent->className());
+        placed.push_back({object, inBand ? parent : nullptr, rectOf(*object).topLeft()});
     }
-    if (kind == ObjectKind::Line) {
-        painter.setPen(QPen(Qt::black, std::max(1.0, zoom_)));
-        painter.drawLine(box.topLeft(), box.bottomRight());
-        return;
-    }
-    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    if (kind == ObjectKind::Shape && object.attribute("Shape") == "skEllipse")
-        painter.drawEllipse(box);
-    else
-        painter.drawRect(box);
-    QString text;
-    if (kind == ObjectKind::Text || kind == ObjectKind::SystemText)
-        text = rawText(object);
-    else
-        text = QString::fromStdString(std::string(object.name()));
-    if (text.isEmpty())
-        return;
-    QFont font(QString::fromStdString(std::string(object.attribute("Font.Name", "Arial"))));
-    font.setPixelSize(std::max(1, int(std::abs(object.number("Font.Height", -13)) * zoom_)));
-    painter.setFont(font);
-    const int32_t fontColor = int32_t(object.integer("Font.Color", 0));
-    painter.setPen(kind == ObjectKind::Text || kind == ObjectKind::SystemText ? render::toQColor(fontColor)
-                                                                              : QColor(0x70, 0x70, 0x70));
+    const QRectF areaUnits(QPointF((area.left() - kPageOffset) / zoom_, (area.top() - kPageOffset) / zoom_),
+                           QSizeF(area.width() / zoom_, area.height() / zoom_));
     painter.save();
-    painter.setClipRect(box);
-    painter.drawText(box.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    painter.translate(kPageOffset, kPageOffset);
+    painter.scale(zoom_, zoom_);
+    canvas_->paint(painter, placed, areaUnits);
     painter.restore();
+    for (const CanvasItems::Placed& one : placed) {
+        const QRect box = widgetRectOf(*one.object);
+        if (!box.intersects(area))
+            continue;
+        const PageItem* item = canvas_->itemFor(one);
+        if (item == nullptr) {
+            paintPlaceholder(painter, box, *one.object, zoom_);
+        } else if (!std::holds_alternative<LineItem>(*item) && readFrame(*one.object).sides != 0xF) {
+            // Objects without a whole frame still show where they are, as in any designer.
+            painter.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+        }
+    }
 }
 
 void PageView::mousePressEvent(QMouseEvent* event) {
@@ -271,6 +272,7 @@ void PageView::mousePressEvent(QMouseEvent* event) {
             for (Component* component : document_.selection())
                 dragOriginals_[component] =
                     QRectF(component->left(), component->top(), component->width(), component->height());
+            startSnapping(selected);
             return;
         }
     }
@@ -292,6 +294,21 @@ void PageView::mousePressEvent(QMouseEvent* event) {
     for (Component* component : document_.selection())
         dragOriginals_[component] =
             QRectF(component->left(), component->top(), component->width(), component->height());
+    startSnapping(nullptr);
+}
+
+void PageView::startSnapping(const Component* resized) {
+    dragBounds_ = QRectF();
+    dragOthers_.clear();
+    guides_.clear();
+    for (Component* object : allObjects()) {
+        if (!document_.isSelected(object))
+            dragOthers_.push_back(rectOf(*object));
+        else if (resized == nullptr)
+            dragBounds_ = dragBounds_.isNull() ? rectOf(*object) : dragBounds_.united(rectOf(*object));
+    }
+    if (resized != nullptr)
+        dragBounds_ = rectOf(*resized);
 }
 
 void PageView::mouseMoveEvent(QMouseEvent* event) {
@@ -309,11 +326,17 @@ void PageView::mouseMoveEvent(QMouseEvent* event) {
         document_.recordUndoStep();
         dragRecorded_ = true;
     }
-    // Whole grid steps unless Ctrl is held.
+    // Onto other objects' edges and the grid, unless Ctrl is held for a free move.
     const bool fine = event->modifiers() & Qt::ControlModifier;
-    auto snap = [fine](double value) { return fine ? value : std::round(value / kGridStep) * kGridStep; };
-    const double dx = snap(delta.x() / zoom_);
-    const double dy = snap(delta.y() / zoom_);
+    const QPointF wanted(delta.x() / zoom_, delta.y() / zoom_);
+    Snapped snapped{wanted, {}};
+    if (!fine)
+        snapped = drag_ == Drag::Move
+                      ? snapMove(dragBounds_, wanted, dragOthers_, kGridStep, kSnapPixels / zoom_)
+                      : snapResize(dragBounds_, wanted, dragOthers_, kGridStep, kSnapPixels / zoom_);
+    guides_ = std::move(snapped.guides);
+    const double dx = snapped.delta.x();
+    const double dy = snapped.delta.y();
     for (auto& [component, original] : dragOriginals_) {
         if (drag_ == Drag::Move) {
             component->setLeft(rounded(original.x() + dx));
@@ -339,6 +362,7 @@ void PageView::mouseReleaseEvent(QMouseEvent*) {
     }
     drag_ = Drag::None;
     dragRecorded_ = false;
+    guides_.clear();
     update();
 }
 

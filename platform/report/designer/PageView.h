@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/designer/DesignerDocument.h"
+#include "report/designer/Snap.h"
 
 #include <QPoint>
 #include <QRect>
@@ -8,8 +9,11 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 
 namespace velkaro::report::designer {
+
+class CanvasItems;
 
 // One page of the template drawn for editing: the paper at its size with margins, rulers in cm
 // and a grid, the bands as named strips, the objects as frames with their raw text. Picks and
@@ -26,6 +30,7 @@ public:
     static constexpr int kPageOffset = kRulerSize + 12;
 
     PageView(DesignerDocument& document, Component& page, QWidget* parent = nullptr);
+    ~PageView() override;
 
     [[nodiscard]] Component& page() { return *page_; }
     // The page may be replaced by undo; the designer hands the new one over.
@@ -43,6 +48,8 @@ public:
     [[nodiscard]] QRect widgetRectOf(const Component& component) const;
     // The topmost object under a widget point, or nullptr.
     [[nodiscard]] Component* objectAt(QPoint point);
+    // The guide lines shown while a drag is locked onto other objects' edges.
+    [[nodiscard]] const std::vector<SnapGuide>& guides() const { return guides_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,7 +68,8 @@ private:
     void paintGrid(QPainter& painter, const QRectF& paper);
     void paintBand(QPainter& painter, const Component& band);
     void paintBandCaption(QPainter& painter, const Component& band);
-    void paintObject(QPainter& painter, const Component& object);
+    void startSnapping(const Component* resized);
+    void paintObjects(QPainter& painter, const std::vector<Component*>& objects, const QRect& area);
 
     DesignerDocument& document_;
     Component* page_;
@@ -71,6 +79,12 @@ private:
     QPoint dragStart_;
     QPoint dragNow_;
     std::map<Component*, QRectF> dragOriginals_;
+    std::unique_ptr<CanvasItems> canvas_; // made at the first paint
+    // While dragging: the dragged objects' bounds at the start, the others' places (page units),
+    // and the guide lines of the edges locked onto.
+    QRectF dragBounds_;
+    std::vector<QRectF> dragOthers_;
+    std::vector<SnapGuide> guides_;
 };
 
 } // namespace velkaro::report::designer

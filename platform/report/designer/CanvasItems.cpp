@@ -1,0 +1,304 @@
+#include "report/designer/CanvasItems.h"
+
+#include "report/barcode/Barcode.h"
+#include "report/engine/PictureSize.h"
+#include "report/model/ObjectOptions.h"
+#include "report/model/Picture.h"
+#include "report/render/PagePainter.h"
+#include "report/text/TextLayout.h"
+
+#include <QPainter>
+
+#include <functional>
+
+namespace velkaro::report::designer {
+
+namespace {
+
+bool hasOwnFont(const Component& component) {
+    return component.hasAttribute("Font.Name") || component.hasAttribute("Font.Height") ||
+           !component.boolean("ParentFont", true);
+}
+
+Font fontOf(const Component& object, const Component* band) {
+    return hasOwnFont(object) || band == nullptr ? readFont(object) : readFont(*band);
+}
+
+int quarterTurns(int degrees) {
+    return (((degrees % 360) + 360) % 360) / 90 * 90;
+}
+
+text::TextStyle styleOf(text::FontLibrary& fonts, const Component& object, const TextObjectOptions& options,
+                        const Font& font) {
+    text::TextStyle style;
+    style.face = fonts.resolve(font.name, font.style, font.charset);
+    style.emSize = fonts.emSizeFromFontHeight(style.face, font.height);
+    style.styleBits = font.style;
+    style.horizontal = readHorizontalAlign(object);
+    style.vertical = readVerticalAlign(object);
+    style.wordWrap = options.wordWrap;
+    style.gapX = options.gapX;
+    style.gapY = options.gapY;
+    style.lineSpacing = options.lineSpacing;
+    style.paragraphGap = options.paragraphGap;
+    style.charSpacing = options.charSpacing;
+    style.rotation = quarterTurns(options.rotation);
+    style.underlines = options.underlines;
+    style.rightToLeft = options.rightToLeft;
+    return style;
+}
+
+CheckKind checkKind(CheckMark mark) {
+    switch (mark) {
+    case CheckMark::Cross:
+        return CheckKind::Cross;
+    case CheckMark::Check:
+        return CheckKind::Check;
+    case CheckMark::LineCross:
+        return CheckKind::LineMark;
+    case CheckMark::Plus:
+        return CheckKind::Plus;
+    }
+    return CheckKind::Cross;
+}
+
+// Changes whenever anything the item is made from changes: the object's properties, its place and,
+// for objects with ParentFont, the band's font.
+size_t signatureOf(const CanvasItems::Placed& placed) {
+    const std::hash<std::string_view> hash;
+    size_t result = hash(placed.object->className());
+    auto mix = [&result](size_t value) {
+        result ^= value + 0x9e3779b97f4a7c15ULL + (result << 6) + (result >> 2);
+    };
+    for (const Attribute& attribute : placed.object->attributes()) {
+        mix(hash(attribute.name));
+        mix(hash(attribute.value));
+    }
+    mix(std::hash<double>()(placed.position.x()));
+    mix(std::hash<double>()(placed.position.y()));
+    if (placed.band != nullptr && !hasOwnFont(*placed.object))
+        for (const Attribute& attribute : placed.band->attributes())
+            if (attribute.name.starts_with("Font."))
+                mix(hash(attribute.value));
+    return result;
+}
+
+} // namespace
+
+std::string designText(const Component& object) {
+    if (!object.dataField().empty()) {
+        std::string dataset(object.datasetName());
+        if (dataset.empty())
+            dataset = std::string(object.datasetComponentName());
+        const TextObjectOptions options = readTextObjectOptions(object);
+        const size_t comma = options.expressionDelimiters.find(',');
+        const std::string open = options.expressionDelimiters.substr(0, comma);
+        const std::string close =
+            comma == std::string::npos ? "" : options.expressionDelimiters.substr(comma + 1);
+        return open + "<" + dataset + ".\"" + std::string(object.dataField()) + "\">" + close;
+    }
+    return std::string(object.text());
+}
+
+CanvasItems::CanvasItems()
+    : fonts_(std::make_unique<text::FontLibrary>()),
+      layouter_(std::make_unique<text::TextLayouter>(*fonts_)) {
+    tables_.fonts = fonts_.get();
+    painter_ = std::make_unique<render::PagePainter>(tables_);
+}
+
+CanvasItems::~CanvasItems() = default;
+
+uint32_t CanvasItems::internAppearance(const ItemAppearance& appearance) {
+    for (size_t i = 0; i < tables_.appearances.size(); ++i)
+        if (tables_.appearances[i] == appearance)
+            return uint32_t(i);
+    tables_.appearances.push_back(appearance);
+    return uint32_t(tables_.appearances.size() - 1);
+}
+
+uint32_t CanvasItems::internPicture(PictureResource picture) {
+    // The painter keeps decoded pictures by index: the same bytes keep the same index.
+    for (size_t i = 0; i < tables_.pictures.size(); ++i)
+        if (tables_.pictures[i].bytes == picture.bytes)
+            return uint32_t(i);
+    tables_.pictures.push_back(std::move(picture));
+    return uint32_t(tables_.pictures.size() - 1);
+}
+
+const PageItem* CanvasItems::itemFor(const Placed& placed) {
+    const size_t signature = signatureOf(placed);
+    Entry& entry = entries_[placed.object];
+    if (!entry.made || entry.signature != signature) {
+        entry.signature = signature;
+        entry.made = true;
+        entry.hasItem = makeItem(placed, entry.item);
+    }
+    return entry.hasItem ? &entry.item : nullptr;
+}
+
+bool CanvasItems::makeItem(const Placed& placed, PageItem& item) {
+    const Component& object = *placed.object;
+    const Box box{float(placed.position.x()), float(placed.position.y()), float(object.width()),
+                  float(object.height())};
+    const uint32_t appearance = internAppearance({readFrame(object), readFill(object)});
+    switch (objectKind(object.className())) {
+    case ObjectKind::Text:
+    case ObjectKind::SystemText: {
+        const TextObjectOptions options = readTextObjectOptions(object);
+        const Font font = fontOf(object, placed.band);
+        const text::TextStyle style = styleOf(*fonts_, object, options, font);
+        TextItem text;
+        text.box = box;
+        text.text = layouter_->layout(designText(object), style, box.width, box.height);
+        text.fontColor = font.color;
+        text.appearance = appearance;
+        text.rotation = int16_t(style.rotation);
+        text.clipped = options.clipped;
+        item = std::move(text);
+        return true;
+    }
+    case ObjectKind::Line: {
+        const Frame frame = readFrame(object);
+        const LineOptions options = readLineOptions(object);
+        LineItem line;
+        line.from = {box.left, box.top};
+        line.to = {box.right(), box.bottom()};
+        line.width = float(frame.width);
+        line.color = frame.color;
+        line.style = frame.style;
+        line.arrows =
+            uint8_t((options.arrowStart ? kArrowAtStart : 0) | (options.arrowEnd ? kArrowAtEnd : 0));
+        line.arrowLength = float(options.arrowLength);
+        line.arrowWidth = float(options.arrowWidth);
+        item = line;
+        return true;
+    }
+    case ObjectKind::Shape: {
+        const ShapeOptions options = readShapeOptions(object);
+        item = ShapeItem{box, options.shape, float(options.curve), appearance};
+        return true;
+    }
+    case ObjectKind::CheckBox: {
+        const CheckBoxOptions options = readCheckBoxOptions(object);
+        CheckBoxItem check;
+        check.box = box;
+        check.checked = options.checked;
+        check.kind = checkKind(options.checkStyle);
+        check.color = options.checkColor;
+        check.appearance = appearance;
+        item = check;
+        return true;
+    }
+    case ObjectKind::Picture: {
+        const PictureOptions options = readPictureOptions(object);
+        PictureItem picture;
+        picture.box = box;
+        picture.appearance = appearance;
+        if (options.transparent)
+            picture.transparentColor = options.transparentColor;
+        std::optional<Picture> stored;
+        try {
+            stored = readPicture(object);
+        } catch (const Error&) {
+        }
+        if (stored && !stored->image.empty()) {
+            const PictureSize size = pictureSize(stored->image);
+            if (!size.format.empty() && size.width > 0 && size.height > 0) {
+                picture.picture =
+                    internPicture({size.format, std::move(stored->image), size.width, size.height});
+                picture.drawRectangle = pictureDrawRectangle(box, size.width, size.height, options.stretched,
+                                                             options.keepAspectRatio, options.center);
+            }
+        }
+        item = picture;
+        return true;
+    }
+    case ObjectKind::Barcode: {
+        const BarcodeOptions options = readBarcodeOptions(object);
+        const auto symbology = barcode::findSymbology(options.barType);
+        item = FrameFillItem{box, appearance};
+        if (!symbology)
+            return true;
+        barcode::BarcodeRequest request;
+        request.symbology = *symbology;
+        request.data = options.text;
+        request.calcCheckSum = options.calcCheckSum;
+        request.wideBarRatio = options.wideBarRatio;
+        request.zoom = options.zoom > 0 ? options.zoom : 1.0;
+        request.moduleSize = options.pixelSize;
+        request.rotation = quarterTurns(options.rotation);
+        request.showText = options.showText;
+        request.boxWidth = box.width;
+        request.boxHeight = box.height;
+        TextObjectOptions textOptions;
+        textOptions.wordWrap = false;
+        textOptions.gapX = 0;
+        textOptions.gapY = 0;
+        textOptions.rotation = request.rotation;
+        text::TextStyle style = styleOf(*fonts_, object, textOptions, fontOf(object, placed.band));
+        style.horizontal = HorizontalAlign::Center;
+        style.vertical = VerticalAlign::Center;
+        request.textHeight = layouter_->lineHeight(style.face, style.emSize);
+        BarcodeItem code;
+        code.box = box;
+        code.color = fontOf(object, placed.band).color;
+        code.appearance = appearance;
+        try {
+            const barcode::BarcodeDrawing drawing = barcode::encodeBarcode(request);
+            for (const barcode::BarRectangle& bar : drawing.bars)
+                code.bars.push_back(Box{box.left + float(bar.x), box.top + float(bar.y), float(bar.width),
+                                        float(bar.height)});
+            if (drawing.text && !drawing.text->text.empty()) {
+                const barcode::BarcodeText& caption = *drawing.text;
+                code.textBox = Box{box.left + float(caption.x), box.top + float(caption.y),
+                                   float(caption.width), float(caption.height)};
+                const bool turned = caption.rotation == 90 || caption.rotation == 270;
+                code.humanText =
+                    layouter_->layout(caption.text, style, turned ? caption.height : caption.width,
+                                      turned ? caption.width : caption.height);
+            }
+        } catch (const Error&) {
+            return true; // data the symbology cannot take: the frame, as it prints
+        }
+        item = std::move(code);
+        return true;
+    }
+    case ObjectKind::Subreport:
+    case ObjectKind::Other:
+        return false;
+    case ObjectKind::RichText:
+    case ObjectKind::Chart:
+    case ObjectKind::CrossTab:
+    case ObjectKind::Ole:
+        item = FrameFillItem{box, appearance};
+        return true;
+    }
+    return false;
+}
+
+void CanvasItems::paint(QPainter& painter, const std::vector<Placed>& objects, const QRectF& area) {
+    page_.items.clear();
+    std::vector<Entry*> used;
+    for (const Placed& placed : objects) {
+        if (itemFor(placed) == nullptr)
+            continue;
+        Entry& entry = entries_[placed.object];
+        page_.items.push_back(std::move(entry.item));
+        used.push_back(&entry);
+    }
+    painter_->paint(page_, painter, area);
+    for (size_t i = 0; i < used.size(); ++i)
+        used[i]->item = std::move(page_.items[i]);
+    page_.items.clear();
+    // Objects deleted or replaced by an undo leave entries behind; drop them now and then.
+    if (entries_.size() > 4 * objects.size() + 64) {
+        std::unordered_map<const Component*, Entry> kept;
+        for (const Placed& placed : objects)
+            if (auto found = entries_.find(placed.object); found != entries_.end())
+                kept.emplace(placed.object, std::move(found->second));
+        entries_ = std::move(kept);
+    }
+}
+
+} // namespace velkaro::report::designer
