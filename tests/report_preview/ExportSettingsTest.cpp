@@ -28,45 +28,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Answers the modal dialogs as they come up, one handler each, in order; stops after 10 s.
-class DialogAnswers {
-public:
-    explicit DialogAnswers(std::vector<std::function<bool(QWidget*)>> handlers)
-        : handlers_(std::move(handlers)) {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (next_ >= handlers_.size() || ++ticks_ > 500)
-                return timer_.stop();
-            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != seen_) {
-                if (handlers_[next_](modal)) {
-                    seen_ = modal;
-                    ++next_;
-                }
-            }
-        });
-        timer_.start();
-    }
-    [[nodiscard]] size_t answered() const { return next_; }
-
-private:
-    std::vector<std::function<bool(QWidget*)>> handlers_;
-    QTimer timer_;
-    size_t next_ = 0;
-    int ticks_ = 0;
-    QWidget* seen_ = nullptr;
-};
-
-std::function<bool(QWidget*)> saveAs(const std::string& path) {
-    return [path](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog)
-            return false;
-        dialog->selectFile(QString::fromStdString(path));
-        static_cast<QDialog*>(dialog)->accept(); // as the Save button does
-        return true;
-    };
-}
-
 class ExportSettingsTest : public ::testing::Test {
 protected:
     ExportSettingsTest() {
@@ -92,7 +53,7 @@ TEST_F(ExportSettingsTest, QuickPdfWritesTheStoredAuthorAndSubject) {
     pdf.showDialog = false;
     PreviewWindow window(pages.report, setup);
     window.show();
-    DialogAnswers answers({saveAs(path)});
+    testing::DialogAnswers answers({testing::saveAs(path)});
     window.findChild<QToolButton*>(QStringLiteral("PDF"))->click();
     EXPECT_EQ(answers.answered(), 1u);
     const std::string text = info();
@@ -114,7 +75,7 @@ TEST_F(ExportSettingsTest, OptionsDialogChangesOneExportOnly) {
         return true;
     };
     {
-        DialogAnswers answers({changeAuthor, saveAs(path)});
+        testing::DialogAnswers answers({changeAuthor, testing::saveAs(path)});
         window.exportMenu().actions().at(0)->trigger(); // "Archivo PDF..."
         EXPECT_EQ(answers.answered(), 2u);
     }
@@ -123,7 +84,7 @@ TEST_F(ExportSettingsTest, OptionsDialogChangesOneExportOnly) {
 
     // Cancelling the options dialog writes nothing.
     std::filesystem::remove(path);
-    DialogAnswers cancel({[](QWidget* modal) {
+    testing::DialogAnswers cancel({[](QWidget* modal) {
         if (modal->objectName() != QLatin1String("pdfOptions"))
             return false;
         modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();

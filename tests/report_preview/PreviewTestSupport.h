@@ -3,7 +3,13 @@
 #include "report/pages/PreparedPage.h"
 #include "report/text/TextLayout.h"
 
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace velkaro::report::preview::testing {
 
@@ -41,5 +47,24 @@ public:
 
 // Output of a shell command.
 std::string run(const std::string& command);
+
+// Answers the modal dialogs as they come up, in order: each handler gets the active modal widget
+// until it says it has answered it. Gives up after 10 s, so a dialog that never comes fails the
+// test instead of hanging it.
+class DialogAnswers {
+public:
+    explicit DialogAnswers(std::vector<std::function<bool(QWidget*)>> handlers);
+    [[nodiscard]] size_t answered() const { return next_; }
+
+private:
+    std::vector<std::function<bool(QWidget*)>> handlers_;
+    QTimer timer_;
+    size_t next_ = 0;
+    int ticks_ = 0;
+    QPointer<QWidget> answeredLast_;
+};
+
+// A handler for a save dialog: chooses `path` and saves.
+std::function<bool(QWidget*)> saveAs(const std::string& path);
 
 } // namespace velkaro::report::preview::testing

@@ -1,5 +1,7 @@
 #include "report/preview/PageView.h"
 
+#include "report/preview/PageEditing.h"
+
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,8 +25,11 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void PageView::setReport(const PreparedReport* report) {
+void PageView::setReport(PreparedReport* report) {
     report_ = report;
+    layouter_.reset();
+    selection_ = {};
+    dragging_ = dragMoved_ = false;
     painter_ = report ? std::make_unique<render::PagePainter>(*report) : nullptr;
     cache_.clear();
     marks_.clear();
@@ -172,6 +177,15 @@ void PageView::paintEvent(QPaintEvent* event) {
             if (current)
                 painter.setPen(QPen(QColor(230, 110, 0), 2)), painter.drawRect(mark);
         }
+        if (editing_ && selection_.page == page) {
+            const report::Box box = itemBounds(report_->pages[size_t(page)].items[selection_.item]);
+            const QRectF selected(onScreen.left() + box.left * zoom_ - 2,
+                                  onScreen.top() + box.top * zoom_ - 2, box.width * zoom_ + 4,
+                                  box.height * zoom_ + 4);
+            painter.setPen(QPen(QColor(0, 90, 200), 1.5, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(selected);
+        }
     }
 }
 
@@ -192,6 +206,36 @@ void PageView::wheelEvent(QWheelEvent* event) {
 }
 
 void PageView::keyPressEvent(QKeyEvent* event) {
+    if (editing_ && selection_.valid()) {
+        const float step = (event->modifiers() & Qt::ShiftModifier) ? 10.0f : 1.0f;
+        const auto move = [this](float dx, float dy) {
+            moveSelected(dx, dy);
+            edited(selection_.page);
+        };
+        switch (event->key()) {
+        case Qt::Key_Delete:
+            deleteSelected();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F2:
+            editSelectedText();
+            return;
+        case Qt::Key_Left:
+            return move(-step, 0);
+        case Qt::Key_Right:
+            return move(step, 0);
+        case Qt::Key_Up:
+            return move(0, -step);
+        case Qt::Key_Down:
+            return move(0, step);
+        case Qt::Key_Escape:
+            select({});
+            return;
+        default:
+            break;
+        }
+    }
     // Page keys move by whole pages, which the window does.
     switch (event->key()) {
     case Qt::Key_PageUp:

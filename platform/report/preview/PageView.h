@@ -2,6 +2,7 @@
 
 #include "report/pages/PreparedPage.h"
 #include "report/render/PagePainter.h"
+#include "report/text/TextLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -23,13 +24,17 @@ struct PageMark {
 // demand from the prepared pages at the zoom and the screen's device pixel ratio, and the last
 // few stay cached as images so that scrolling back and forth does not paint them again.
 // Zoom 1 shows a page at its real size on a 96 dpi screen.
+//
+// In editing mode (the page editor) a click selects the topmost item under the mouse, dragging or
+// the arrow keys move it (Shift: ten times as far), a double click or Enter changes a text's
+// text, and Supr deletes it. Edits change the prepared pages in place; pageEdited tells.
 class PageView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit PageView(QWidget* parent = nullptr);
 
     // The report must outlive the view or be replaced before it goes; nullptr shows nothing.
-    void setReport(const PreparedReport* report);
+    void setReport(PreparedReport* report);
 
     [[nodiscard]] int pageCount() const;
     // The page at the top of the view, 0-based.
@@ -43,11 +48,27 @@ public:
 
     void setMarks(std::vector<PageMark> marks, int current);
 
+    // The item an edit applies to.
+    struct ItemRef {
+        int page = -1;
+        size_t item = 0;
+        [[nodiscard]] bool valid() const { return page >= 0; }
+    };
+    [[nodiscard]] bool editing() const { return editing_; }
+    void setEditing(bool editing);
+    [[nodiscard]] ItemRef selection() const { return selection_; }
+    // Asks for the selected text item's new text (a dialog); false when there is none or the user
+    // cancelled.
+    bool editSelectedText();
+    bool deleteSelected();
+    // Where a point of a page shows in the viewport.
+    [[nodiscard]] QPoint viewportPoint(int page, Point onPage) const;
     // Pages painted since the view was made (for the benchmark).
     [[nodiscard]] int pagesPainted() const { return pagesPainted_; }
 
 signals:
     void currentPageChanged(int page);
+    void pageEdited(int page);
     void zoomChanged(double zoom);
 
 protected:
@@ -56,14 +77,23 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void layOut();
     [[nodiscard]] QRect pageRect(int page) const; // in content coordinates
     const QImage& pageImage(int page);
     void reportPageChange();
+    // The page under a viewport point and the point in page units; page -1 between pages.
+    [[nodiscard]] std::pair<int, Point> pageAt(QPoint viewportPoint) const;
+    void select(ItemRef item);
+    void moveSelected(float dx, float dy);
+    void edited(int page);
 
-    const PreparedReport* report_ = nullptr;
+    PreparedReport* report_ = nullptr;
     std::unique_ptr<render::PagePainter> painter_;
     double zoom_ = 1.0;
     std::vector<int> tops_; // content y of each page at the zoom
@@ -73,6 +103,11 @@ private:
     int currentMark_ = -1;
     int lastReportedPage_ = -1;
     int pagesPainted_ = 0;
+    bool editing_ = false;
+    ItemRef selection_;
+    bool dragging_ = false, dragMoved_ = false;
+    Point dragFrom_;
+    std::unique_ptr<text::TextLayouter> layouter_; // for texts edited, made on the first
 };
 
 } // namespace velkaro::report::preview

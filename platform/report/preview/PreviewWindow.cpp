@@ -94,6 +94,12 @@ PreviewWindow::PreviewWindow(PreparedReport& report, PreviewSetup setup, QWidget
         if (thumbnails_->isVisible())
             thumbnails_->setCurrentIndex(thumbnailModel_->index(page));
     });
+    connect(view_, &PageView::pageEdited, this, [this](int page) {
+        thumbnailModel_->pageChanged(page);
+        matches_.clear(); // found places may have moved
+        currentMatch_ = -1;
+        view_->setMarks({}, -1);
+    });
     connect(view_, &PageView::zoomChanged, this,
             [this](double zoom) { zoomBox_->setEditText(QString::number(std::lround(zoom * 100)) + '%'); });
     resize(1000, 760);
@@ -185,8 +191,17 @@ void PreviewWindow::buildToolbar(QWidget* bar) {
     auto* pageSetup = button(bar, QStringLiteral("Configurar página"), QStringLiteral("Configurar página"),
                              [this] { changePageSetup(); });
     pageSetup->setEnabled(bool(setup_.pageSetup));
-    auto* edit = button(bar, QStringLiteral("Editar"), QStringLiteral("Editar la página"), [] {});
-    edit->setEnabled(false); // the page editor comes with the designer
+    auto* edit = button(bar, QStringLiteral("Editar"),
+                        QStringLiteral("Editar la página: clic elige, arrastrar mueve, doble clic cambia el "
+                                       "texto, Supr borra"),
+                        [] {});
+    edit->setCheckable(true);
+    connect(edit, &QToolButton::toggled, this, [this](bool on) {
+        view_->setEditing(on);
+        if (on)
+            view_->setFocus();
+        updateStatus();
+    });
 
     button(bar, QStringLiteral("|<"), QStringLiteral("Primera página"), [this] { view_->goToPage(0); });
     button(bar, QStringLiteral("<"), QStringLiteral("Página anterior"),
@@ -257,9 +272,10 @@ void PreviewWindow::updateStatus() {
 }
 
 QString PreviewWindow::statusText() const {
-    return QStringLiteral("Página %1 de %2")
-        .arg(view_->pageCount() ? view_->currentPage() + 1 : 0)
-        .arg(view_->pageCount());
+    const QString text = QStringLiteral("Página %1 de %2")
+                             .arg(view_->pageCount() ? view_->currentPage() + 1 : 0)
+                             .arg(view_->pageCount());
+    return view_->editing() ? text + QStringLiteral("   Editando") : text;
 }
 
 void PreviewWindow::applyZoomMode(const QString& mode) {

@@ -65,7 +65,8 @@ QPixmap ThumbnailModel::draw(int page) const {
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter onImage(&image);
-    onImage.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    onImage.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     onImage.scale(scale, scale);
     painter_->paint(prepared, onImage);
     onImage.setPen(QColor(160, 160, 160));
