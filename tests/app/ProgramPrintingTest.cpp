@@ -106,27 +106,38 @@ std::string uniqueTitle(const std::string& name) {
     return "velkaro_" + name + "_" + std::to_string(getpid());
 }
 
-// A report whose script runs as the report starts and in its events, with an optional dialog page.
-// The data band lists "lineas"; the title shows the script's global set in the main block.
+// A report whose script runs as the report starts and in its events. The data band lists
+// "lineas"; the title shows the script's global Titulo. Without a dialog the main block sets the
+// title and the band hides the row "Oculto"; with one, its OK button sets the title from the edit,
+// whose text the band keeps.
 std::string scriptedTemplate(bool withDialog) {
-    const std::string script =
+    const std::string common =
         "var Titulo: String;&#13;&#10;"
         "function Etiqueta(S: String): String;&#13;&#10;"
-        "begin&#13;&#10;  Result := &#39;Articulo: &#39; + UpperCase(S);&#13;&#10;end;&#13;&#10;"
-        "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;"
-        "begin&#13;&#10;  MasterData1.Visible := &#60;lineas.&#34;articulo&#34;&#62; &#60;&#62; "
-        "&#39;Oculto&#39;;&#13;&#10;end;&#13;&#10;"
-        "begin&#13;&#10;  Titulo := &#39;Inventario &#39; + IntToStr(2026);&#13;&#10;end.";
-    const std::string dialog =
+        "begin&#13;&#10;  Result := &#39;Articulo: &#39; + UpperCase(S);&#13;&#10;end;&#13;&#10;";
+    const std::string script =
         withDialog
-            ? "<TfrxDialogPage Name=\"DialogPage1\" Caption=\"Parametros\" Left=\"200\" Top=\"150\" "
-              "Width=\"300\" Height=\"160\">"
-              "<TfrxEditControl Name=\"Edit1\" Left=\"20\" Top=\"20\" Width=\"200\" Height=\"21\" Text=\"\"/>"
-              "<TfrxButtonControl Name=\"Button1\" Left=\"20\" Top=\"80\" Width=\"75\" Height=\"25\" "
-              "Caption=\"Aceptar\" ModalResult=\"1\"/>"
-              "<TfrxButtonControl Name=\"Button2\" Left=\"120\" Top=\"80\" Width=\"75\" Height=\"25\" "
-              "Caption=\"Cancelar\" ModalResult=\"2\"/></TfrxDialogPage>"
-            : "";
+            ? common + "procedure Button1OnClick(Sender: TfrxComponent);&#13;&#10;"
+                       "begin&#13;&#10;  Titulo := &#39;Filtro: &#39; + Edit1.Text;&#13;&#10;end;&#13;&#10;"
+                       "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;"
+                       "begin&#13;&#10;  MasterData1.Visible := &#60;lineas.&#34;articulo&#34;&#62; = "
+                       "Edit1.Text;&#13;&#10;end;&#13;&#10;"
+                       "begin&#13;&#10;end."
+            : common +
+                  "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;"
+                  "begin&#13;&#10;  MasterData1.Visible := &#60;lineas.&#34;articulo&#34;&#62; &#60;&#62; "
+                  "&#39;Oculto&#39;;&#13;&#10;end;&#13;&#10;"
+                  "begin&#13;&#10;  Titulo := &#39;Inventario &#39; + IntToStr(2026);&#13;&#10;end.";
+    const std::string dialog =
+        withDialog ? "<TfrxDialogPage Name=\"DialogPage1\" Caption=\"Parametros\" Left=\"200\" Top=\"150\" "
+                     "Width=\"300\" Height=\"160\">"
+                     "<TfrxEditControl Name=\"Edit1\" Left=\"20\" Top=\"20\" Width=\"200\" Height=\"21\" "
+                     "Text=\"Regla\"/>"
+                     "<TfrxButtonControl Name=\"Button1\" Left=\"20\" Top=\"80\" Width=\"75\" Height=\"25\" "
+                     "Caption=\"Aceptar\" ModalResult=\"1\" OnClick=\"Button1OnClick\"/>"
+                     "<TfrxButtonControl Name=\"Button2\" Left=\"120\" Top=\"80\" Width=\"75\" Height=\"25\" "
+                     "Caption=\"Cancelar\" ModalResult=\"2\"/></TfrxDialogPage>"
+                   : "";
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
            "<TfrxReport Version=\"5.3.16\" ScriptLanguage=\"PascalScript\" ScriptText.Text=\"" +
            script + "\"><TfrxDataPage Name=\"Data\"/>" + dialog +
@@ -175,14 +186,20 @@ protected:
     }
 
     // Runs the program on `query` (its f names the job), and answers the text printed by the one
-    // CUPS job of that name, or "" with a failure when none arrived.
-    std::string printJob(LoopbackHttpServer& server, const std::string& query, const std::string& title) {
+    // CUPS job of that name, or "" with a failure when none arrived. modalClasses: the windows that
+    // come up, all accepted (with a named printer that exists there is no print dialog).
+    std::string printJob(LoopbackHttpServer& server, const std::string& query, const std::string& title,
+                         const std::vector<std::string>& modalClasses = {}) {
         const ProgramRun run =
             runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php" + query))});
         EXPECT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 0);
-        // A named printer that exists: no print dialog, and nothing else asks.
-        EXPECT_TRUE(run.modals.empty()) << run.modals.front().className << ": " << run.modals.front().text;
+        std::vector<std::string> seen, expected;
+        for (const auto& modal : run.modals)
+            seen.push_back(modal.className + ": " + modal.text);
+        for (const std::string& className : modalClasses)
+            expected.push_back(className + ": ");
+        EXPECT_EQ(seen, expected);
         const std::vector<int> jobs = jobsTitled(title);
         if (jobs.size() != 1) {
             ADD_FAILURE() << jobs.size() << " CUPS jobs named " << title << "\n" << run.otherOutput;
@@ -233,6 +250,18 @@ TEST_F(ProgramPrinting, TheTemplatesScriptDecidesWhatPrints) {
     const std::string title = uniqueTitle("inventario");
     const std::string text = printJob(server, "?p=0&f=" + title + "&print=1&printer=Oficina_Ventas", title);
     EXPECT_EQ(text, "Inventario 2026\nArticulo: CUADERNO\nArticulo: REGLA\n");
+}
+
+// The template's dialog page comes before the report is prepared; accepted with its OK button, the
+// button's handler and the edit's text decide what prints, in both of print mode's preparations.
+TEST_F(ProgramPrinting, AcceptedDialogPageDecidesWhatPrints) {
+    LoopbackHttpServer server;
+    server.on("/app/fr3.php", Reply::ok(scriptedTemplate(true)));
+    server.on("/app/getdata.php", Reply::ok(kScriptLines));
+    const std::string title = uniqueTitle("filtro");
+    const std::string text = printJob(server, "?p=0&f=" + title + "&print=1&printer=Oficina_Ventas", title,
+                                      {"velkaro::report::DialogWindow"});
+    EXPECT_EQ(text, "Filtro: Regla\nArticulo: REGLA\n");
 }
 
 // Closing the template's dialog page, or the print dialog, prints nothing and shows no preview;

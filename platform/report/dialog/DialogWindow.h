@@ -32,6 +32,7 @@ public:
     void press(const std::string& controlName);
 
     [[nodiscard]] const std::optional<std::string>& error() const { return error_; }
+    [[nodiscard]] DialogForm& form() const { return form_; }
 
 protected:
     void reject() override;
