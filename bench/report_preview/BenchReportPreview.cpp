@@ -11,6 +11,7 @@
 #include "report/preview/PreviewWindow.h"
 #include "report/preview/ReportPreview.h"
 #include "report/preview/ReportPrinting.h"
+#include "report/preview/Thumbnails.h"
 #include "report/text/Fonts.h"
 
 #include <cups/cups.h>
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QToolButton>
 
 #include <chrono>
 #include <cstdio>
@@ -117,11 +119,18 @@ int main(int argc, char** argv) {
         window.pageView().viewport()->repaint();
     }
     const double pagingSeconds = seconds(paging);
-    std::printf(
-        "pages %zu  preparation %.3f s  ShowReport to first page painted %.3f s  50 pages %.3f s (%.1f ms a "
-        "page)\n",
-        prepared.report.pages.size(), preparation, firstPage, pagingSeconds,
-        pages ? pagingSeconds * 1000 / pages : 0.0);
+    std::printf("device pixel ratio %.1f  pages %zu  preparation %.3f s  ShowReport to first page painted "
+                "%.3f s  50 pages %.3f s (%.1f ms a "
+                "page)\n",
+                window.pageView().devicePixelRatioF(), prepared.report.pages.size(), preparation, firstPage,
+                pagingSeconds, pages ? pagingSeconds * 1000 / pages : 0.0);
+    // Miniaturas on the whole report: the list and the thumbnails it shows.
+    QElapsedTimer thumbnails;
+    thumbnails.start();
+    window.findChild<QToolButton*>(QStringLiteral("Miniaturas"))->click();
+    QApplication::processEvents();
+    std::printf("Miniaturas shown %.3f s (%d of %d pages drawn)\n", seconds(thumbnails),
+                window.thumbnailModel().picturesDrawn(), window.thumbnailModel().rowCount());
     if (hold > 0) {
         QTimer::singleShot(int(hold * 1000), &window, &QDialog::accept);
         window.pageView().goToPage(0);
