@@ -293,3 +293,53 @@ TEST(Program, FirstPreparationRunsWithTheTemplatesDoublePass) {
         }
     }
 }
+
+namespace {
+
+// A one-band report with the given script; its title band runs ReportTitle1OnBeforePrint.
+std::string templateWithScript(const std::string& script) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+           "<TfrxReport Version=\"5.3.16\" ScriptLanguage=\"PascalScript\" ScriptText.Text=\"" +
+           script +
+           "\"><TfrxDataPage Name=\"Data\"/>"
+           "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">"
+           "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"20\" Top=\"0\" Width=\"700\" "
+           "OnBeforePrint=\"ReportTitle1OnBeforePrint\"/></TfrxReportPage></TfrxReport>\r\n";
+}
+
+} // namespace
+
+// A script that fails, wherever it fails, is reported in the report's own error box with where it
+// failed; the job still ends normally.
+TEST(Program, ScriptFailuresGoToTheReportsErrorBox) {
+    const struct {
+        std::string name;
+        std::string script;
+        std::string where; // in the box's text
+    } cases[] = {
+        {"does not compile",
+         "procedure ReportTitle1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;", "línea"},
+        {"main block fails",
+         "procedure ReportTitle1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;end;"
+         "&#13;&#10;begin&#13;&#10;  Nadie.Text := &#39;x&#39;;&#13;&#10;end.",
+         "línea 5"},
+        {"handler fails",
+         "procedure ReportTitle1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
+         "  Nadie.Text := &#39;x&#39;;&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.",
+         "ReportTitle1OnBeforePrint (línea 3"},
+    };
+    for (const auto& c : cases) {
+        LoopbackHttpServer server;
+        server.on("/app/fr3.php", Reply::ok(templateWithScript(c.script)));
+        server.on("/app/getdata.php", Reply::ok(R"({"qry":{}})"));
+        const ProgramRun run =
+            runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php?f=guion"))});
+        ASSERT_TRUE(run.finished) << c.name;
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        ASSERT_EQ(run.modals.size(), 1u) << c.name << "\n" << run.otherOutput;
+        EXPECT_EQ(run.modals[0].caption, "Error") << c.name;
+        EXPECT_EQ(run.modals[0].text.rfind("Ha ocurrido el siguiente error:\\n", 0), 0u) << c.name;
+        EXPECT_NE(run.modals[0].text.find(c.where), std::string::npos)
+            << c.name << ": " << run.modals[0].text;
+    }
+}
