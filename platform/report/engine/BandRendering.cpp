@@ -110,6 +110,9 @@ RenderedBand Preparation::renderBand(BandNode& band, float width) {
         stretchBand(band, rendered, itemOfObject);
     if (appearance != kNoIndex)
         setItemHeight(rendered.items.front(), rendered.height);
+    if (!band.printable)
+        for (PageItem& item : rendered.items)
+            setPrintable(item, false);
     return rendered;
 }
 

@@ -73,6 +73,11 @@ public:
             node->level = dataLevel(*kind);
             node->visible = child->visible();
             node->datasetName = std::string(child->datasetName());
+            node->fillRows = std::max<int64_t>(0, child->integer("ToNRows", 0));
+            const std::string_view fillMode = child->attribute("ToNRowsMode");
+            node->fillMode = equalsIgnoreAsciiCase(fillMode, "rmAddToCount")     ? FillRowsMode::AddToCount
+                             : equalsIgnoreAsciiCase(fillMode, "rmTillPageEnds") ? FillRowsMode::TillPageEnds
+                                                                                 : FillRowsMode::Count;
             bands.push_back(node.get());
             tree_.nodes.push_back(std::move(node));
         }
@@ -225,6 +230,7 @@ BandTree buildBandTree(Component& reportRoot) {
         PageBands& page = tree.pages.emplace_back();
         page.page = child.get();
         page.setup = readPageSetup(*child);
+        page.printOnPreviousPage = child->boolean("PrintOnPreviousPage", false);
         for (const std::string& name : subreportPages) {
             if (equalsIgnoreAsciiCase(name, child->name()))
                 page.isSubreportPage = true;

@@ -14,6 +14,11 @@ namespace velkaro::report {
 
 struct CompiledObject;
 
+// How a child band with ToNRows fills rows after its parent: up to that many rows in all, counting
+// the rows its data band printed (Count); that many more (AddToCount); as many as fit on the page
+// (TillPageEnds).
+enum class FillRowsMode { Count, AddToCount, TillPageEnds };
+
 // A band of a report page with what the engine needs to print it: its options, the bands it is
 // tied to (header, footer, groups, details, child) and its compiled objects.
 struct BandNode {
@@ -45,6 +50,12 @@ struct BandNode {
     BandNode* dataBand = nullptr;
     BandNode* child = nullptr;  // the Child band printed after this one
     BandNode* parent = nullptr; // for a child band: the band it follows
+    // Child bands with ToNRows: printed that many times at once, after the last row when they
+    // follow a data band.
+    int64_t fillRows = 0;
+    FillRowsMode fillMode = FillRowsMode::Count;
+    int64_t rowsInRun = 0; // data bands: rows printed since the band's dataset started again
+    bool printable = true; // Printable False: its items show in the preview and stay off paper
 
     std::vector<CompiledObject> objects;
     uint32_t appearance = 0xFFFFFFFFu; // the band's own frame and fill; none when it draws nothing
@@ -69,9 +80,10 @@ struct PageBands {
     BandNode* columnHeader = nullptr;
     BandNode* columnFooter = nullptr;
     BandNode* overlay = nullptr;
-    std::vector<BandNode*> masters;  // level-1 data bands in print order
-    BandNode* pageObjects = nullptr; // objects placed on the page outside bands (a pseudo band)
-    bool isSubreportPage = false;    // printed only through a subreport object
+    std::vector<BandNode*> masters;   // level-1 data bands in print order
+    BandNode* pageObjects = nullptr;  // objects placed on the page outside bands (a pseudo band)
+    bool isSubreportPage = false;     // printed only through a subreport object
+    bool printOnPreviousPage = false; // goes on below the previous report page's last page
 };
 
 struct BandTree {

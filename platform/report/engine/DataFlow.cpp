@@ -10,6 +10,10 @@ namespace {
 // A dataset that never reports its end would keep a preparation going for ever.
 constexpr int64_t kMaximumRows = 10'000'000;
 
+bool fillsRows(const BandNode& child) {
+    return child.fillRows > 0 || child.fillMode == FillRowsMode::TillPageEnds;
+}
+
 } // namespace
 
 // The rows of a data band: its dataset, or RowCount rows without one. Dataset failures end the
@@ -75,10 +79,13 @@ void Preparation::run() {
             if (!layout.isSubreportPage)
                 startsRun.push_back(layout.setup.resetPageNumbers);
         const bool countedPerLayout = setup_.countedPagesPerLayout.size() == startsRun.size();
+        std::vector<PageBands*> layouts;
+        for (PageBands& layout : setup_.tree.pages)
+            if (!layout.isSubreportPage)
+                layouts.push_back(&layout);
         size_t layoutIndex = 0;
-        for (PageBands& layout : setup_.tree.pages) {
-            if (layout.isSubreportPage)
-                continue;
+        for (PageBands* next : layouts) {
+            PageBands& layout = *next;
             if (layout.setup.resetPageNumbers && anyPage_)
                 counters.pageNumber = 0;
             if (finalPass_ && !countedPerLayout) {
@@ -90,7 +97,9 @@ void Preparation::run() {
                 counters.totalPagesNumber = run;
             }
             const size_t before = out_.pages.size();
-            printReportPage(layout);
+            const bool nextGoesOn =
+                layoutIndex + 1 < layouts.size() && layouts[layoutIndex + 1]->printOnPreviousPage;
+            printReportPage(layout, layout.printOnPreviousPage && anyPage_, nextGoesOn);
             pagesPerLayout_.push_back(int64_t(out_.pages.size() - before));
             ++layoutIndex;
         }
@@ -110,23 +119,27 @@ void Preparation::run() {
     }
 }
 
-void Preparation::printReportPage(PageBands& layout) {
+void Preparation::printReportPage(PageBands& layout, bool onPreviousPage, bool leaveOpen) {
     layout_ = &layout;
     firstPageOfLayout_ = true;
     reprint_.clear();
     keeps_.clear();
-    startPage();
+    if (onPreviousPage)
+        continuePage();
+    else
+        startPage();
     for (BandNode* master : layout.masters)
         printDataBand(*master);
     if (layout.reportSummary)
         printBand(*layout.reportSummary);
-    finishPage(true);
+    if (!leaveOpen)
+        finishPage(true);
 }
 
 bool Preparation::printBand(BandNode& band) {
     if (!beforePrint(band)) {
         if (band.child && band.options.printChildIfInvisible)
-            printBand(*band.child);
+            printChild(band);
         return false;
     }
     const float width =
@@ -141,9 +154,39 @@ bool Preparation::printBand(BandNode& band) {
     if (setup_.events)
         raise(ReportEvent::AfterPrint, *band.component);
     if (band.child)
-        printBand(*band.child);
+        printChild(band);
     endKeep(keep);
     return true;
+}
+
+void Preparation::printChild(BandNode& band) {
+    BandNode& child = *band.child;
+    if (!fillsRows(child)) {
+        printBand(child);
+        return;
+    }
+    if (isDataBand(band.kind))
+        return; // after the last row (printDataBand)
+    fillWithChild(child, band.dataBand ? band.dataBand->rowsInRun : 0, 0);
+}
+
+void Preparation::fillWithChild(BandNode& child, int64_t rowsPrinted, float reserve) {
+    // A child that takes no room would fill a page for ever.
+    constexpr int64_t kMaximumFillRows = 100'000;
+    int64_t times = kMaximumFillRows;
+    if (child.fillMode == FillRowsMode::Count)
+        times = std::max<int64_t>(0, child.fillRows - rowsPrinted);
+    else if (child.fillMode == FillRowsMode::AddToCount)
+        times = child.fillRows;
+    const size_t startPage = out_.pages.size();
+    for (int64_t i = 0; i < std::min(times, kMaximumFillRows); ++i) {
+        checkCancel();
+        if (child.fillMode == FillRowsMode::TillPageEnds &&
+            (child.height <= 0 || out_.pages.size() != startPage ||
+             y_ + float(child.height) + reserve > bottom_))
+            break;
+        printBand(child);
+    }
 }
 
 bool Preparation::addOutline(BandNode& band, bool opensLevel) {
@@ -245,6 +288,7 @@ void Preparation::printDataBand(BandNode& band) {
         ~Walking() { stack.pop_back(); }
     } walking{walking_};
     DataRows rows{*this, band};
+    band.rowsInRun = 0;
     rows.first();
     if (rows.end())
         return;
@@ -289,6 +333,7 @@ void Preparation::printDataBand(BandNode& band) {
         }
         groupValues = std::move(values);
         ++row;
+        band.rowsInRun = row;
         ++counters.line;
         counters.lineNumber = row;
         printDataRow(band, row);
@@ -302,8 +347,11 @@ void Preparation::printDataBand(BandNode& band) {
     bool anyFooter = band.footer != nullptr;
     for (BandNode* group : band.groups)
         anyFooter = anyFooter || group->groupFooter;
-    if (anyFooter)
+    const bool filling = band.child && fillsRows(*band.child);
+    if (anyFooter || filling)
         rows.prior();
+    if (filling)
+        fillWithChild(*band.child, row, band.footer ? float(band.footer->height) : 0.0f);
     closeGroups(band, 0);
     if (band.header && band.header->options.reprintOnNewPage)
         std::erase(reprint_, band.header);

@@ -164,6 +164,7 @@ void ObjectCompiler::compileBand(BandNode& band) {
 void ObjectCompiler::refreshBand(BandNode& band) {
     const Component& component = *band.component;
     band.revision = component.revision();
+    band.printable = component.boolean("Printable", true);
     band.appearance = kNoIndex;
     if (componentKind(component.className()) == ComponentKind::Other) {
         const ItemAppearance appearance{readFrame(component), readFill(component)};

@@ -157,6 +157,22 @@ void Preparation::startPage() {
     pageTop_ = y_;
 }
 
+// The report page goes on below what the previous one left on the page: its title first, and
+// its own page footer ends the page.
+void Preparation::continuePage() {
+    const PageSetup& setup = layout_->setup;
+    firstPageOfLayout_ = false;
+    currentPageIsFirst_ = false;
+    rowBand_ = nullptr;
+    bottom_ = setup.endlessHeight ? kEndless : paperHeight_ - margins_.bottom;
+    if (printsOn(layout_->pageFooter, false, false))
+        bottom_ -= float(layout_->pageFooter->height);
+    if (layout_->pageFooter)
+        setup_.host.startAggregates(*layout_->pageFooter);
+    if (layout_->reportTitle)
+        printBand(*layout_->reportTitle);
+}
+
 // Prints a band of the page frame (title, page header, column header) at y and moves below it.
 void Preparation::appendFixed(BandNode* band, float y) {
     if (!beforePrint(*band))

@@ -90,7 +90,9 @@ private:
     struct DataRows;
 
     // --- walking the bands (DataFlow.cpp) ---
-    void printReportPage(PageBands& page);
+    // onPreviousPage: PrintOnPreviousPage, the page goes on below what is on the last page;
+    // leaveOpen: the next report page goes on there, so this one's last page is not finished.
+    void printReportPage(PageBands& page, bool onPreviousPage, bool leaveOpen);
     void printDataBand(BandNode& band);
     void printDataRow(BandNode& band, int64_t row);
     void openGroups(BandNode& band, size_t from);
@@ -98,6 +100,10 @@ private:
     bool detailsHaveRows(BandNode& band);
     // Prints a band and its child bands in the flow; false when it was not visible.
     bool printBand(BandNode& band);
+    // The band's child band; one that fills rows (ToNRows) waits for the data band's last row.
+    void printChild(BandNode& band);
+    // reserve: room kept below the filling rows (the data band's footer, with TillPageEnds).
+    void fillWithChild(BandNode& child, int64_t rowsPrinted, float reserve);
     void printFooter(BandNode& footer, bool keepWithLastRow);
     // Adds the band's OutlineText entry where the band was placed, under the open entries; with
     // opensLevel the entry takes what follows until closeOutline(). False when nothing was added.
@@ -123,6 +129,7 @@ private:
 
     // --- pages (PageFlow.cpp) ---
     void startPage();
+    void continuePage(); // PrintOnPreviousPage
     void finishPage(bool lastPage);
     void breakPage();
     void place(BandNode& band, RenderedBand rendered);
