@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     preview::ExportFilterList exports;
     preview::PdfExportFilter pdf(exports);
     setup.exports = &exports;
+    setup.pageSetup = preview::pageSetupAction(
+        report, [&engine](QWidget* parent) { return preview::prepareWithProgress(engine, parent).report; });
     preview::PreviewWindow window(prepared.report, setup);
     window.show();
     while (window.pageView().pagesPainted() == 0 && seconds(timer) < 600)

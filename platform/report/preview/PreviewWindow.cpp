@@ -104,6 +104,7 @@ PreviewWindow::PreviewWindow(PreparedReport& report, PreviewSetup setup, QWidget
             [this](double zoom) { zoomBox_->setEditText(QString::number(std::lround(zoom * 100)) + '%'); });
     resize(1000, 760);
     restoreSettings();
+    sizeSidePanel();
     showPages();
 }
 
@@ -182,11 +183,13 @@ void PreviewWindow::buildToolbar(QWidget* bar) {
         const bool show = !(side_->isVisible() && side_->currentWidget() == outline_);
         side_->setCurrentWidget(outline_);
         side_->setVisible(show);
+        sizeSidePanel();
     });
     button(bar, QStringLiteral("Miniaturas"), QStringLiteral("Miniaturas"), [this] {
         const bool show = !(side_->isVisible() && side_->currentWidget() == thumbnails_);
         side_->setCurrentWidget(thumbnails_);
         side_->setVisible(show);
+        sizeSidePanel();
     });
     auto* pageSetup = button(bar, QStringLiteral("Configurar página"), QStringLiteral("Configurar página"),
                              [this] { changePageSetup(); });
@@ -250,7 +253,14 @@ void PreviewWindow::buildSidePanel() {
     side_->setVisible(setup_.options.outlineVisible || setup_.options.thumbnailVisible);
     if (setup_.options.thumbnailVisible && !setup_.options.outlineVisible)
         side_->setCurrentWidget(thumbnails_);
-    splitter_->setSizes({int(std::max<int64_t>(60, setup_.options.outlineWidth)), 800});
+}
+
+void PreviewWindow::sizeSidePanel() {
+    // The panel keeps its width (OutlineWidth, at least a thumbnail's) and the pages get the rest,
+    // also when it shows up in a window that has grown meanwhile.
+    const int panel = std::max<int>(ThumbnailModel::kWidth + 90, int(setup_.options.outlineWidth));
+    const int total = std::max(splitter_->width(), width());
+    splitter_->setSizes({panel, std::max(100, total - panel)});
 }
 
 void PreviewWindow::showPages() {

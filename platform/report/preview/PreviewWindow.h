@@ -74,6 +74,7 @@ protected:
 private:
     void buildToolbar(QWidget* bar);
     void buildSidePanel();
+    void sizeSidePanel();
     void updateStatus();
     void print();
     void openPrepared();

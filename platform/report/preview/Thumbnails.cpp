@@ -37,6 +37,9 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return QString::number(index.row() + 1);
+    case Qt::SizeHintRole:
+        // Given, so that measuring a row never draws its picture.
+        return QSize(kWidth + 12, kHeight + 24);
     case Qt::DecorationRole:
         if (const QPixmap* picture = pictures_.object(index.row()))
             return *picture;
@@ -45,10 +48,6 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
             pictures_.insert(index.row(), new QPixmap(picture));
             return picture;
         }
-    case Qt::SizeHintRole:
-        return QSize(kWidth + 16, kHeight + 24);
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignHCenter | Qt::AlignBottom);
     default:
         return {};
     }
