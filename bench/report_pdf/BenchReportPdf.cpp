@@ -1,7 +1,8 @@
-// bench_report_pdf [ROWS...]: the benchmark workload prepared once per size, then written to PDF
+// bench_report_pdf [--fast] [ROWS...]: the benchmark workload prepared once per size, then written to PDF
 // three times with one thread per core and once with a single thread. Prints the PDF wall time
 // (best and median), the processor time of the median run, the single-thread wall time, pages,
-// texts, file size, and the resident memory before writing and the process's peak.
+// texts, file size, and the resident memory before writing and the process's peak. --fast
+// compresses page contents at zlib level 1 instead of the default.
 #include "DocumentBinding.h"
 
 #include "report/engine/Engine.h"
@@ -55,9 +56,12 @@ struct Timing {
 };
 
 // Wall time, and processor time of all threads (steadier on a busy machine).
-Timing writeTimed(const velkaro::report::PreparedReport& report, unsigned threads, const std::string& path) {
+Timing writeTimed(const velkaro::report::PreparedReport& report, unsigned threads, const std::string& path,
+                  bool fast) {
     velkaro::report::pdf::PdfOptions options;
     options.threads = threads;
+    if (fast)
+        options.compression = velkaro::report::pdf::Compression::Fast;
     const auto start = std::chrono::steady_clock::now();
     const double processorStart = processorSeconds();
     std::ofstream out(path, std::ios::binary);
@@ -72,8 +76,13 @@ Timing writeTimed(const velkaro::report::PreparedReport& report, unsigned thread
 int main(int argc, char** argv) {
     using namespace velkaro::report;
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    bool fast = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--fast")
+            fast = true;
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty())
         sizes = {1000, 10000, 100000};
     const std::string workload = VELKARO_BENCH_WORKLOAD_DIR;
@@ -109,8 +118,8 @@ int main(int argc, char** argv) {
         const std::string pdf = folder + "/listado-" + std::to_string(rows) + ".pdf";
         std::vector<Timing> times;
         for (int round = 0; round < 3; ++round)
-            times.push_back(writeTimed(result.report, 0, pdf));
-        const Timing single = writeTimed(result.report, 1, pdf + ".single");
+            times.push_back(writeTimed(result.report, 0, pdf, fast));
+        const Timing single = writeTimed(result.report, 1, pdf + ".single", fast);
         std::sort(times.begin(), times.end(),
                   [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
         std::printf("%8d %6zu %8zu %9.3fs %9.3fs %8.3fs %9.3fs %9.2f %8ld MB %8ld MB\n", rows,

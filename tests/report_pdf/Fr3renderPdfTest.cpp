@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -89,6 +92,51 @@ TEST(Fr3renderPdf, WorkloadMatchesItsDumpAndItsTotal) {
     EXPECT_EQ(amounts, 52);
     EXPECT_NE(run("qpdf --check '" + pdf + "' 2>&1").find("No syntax or stream encoding errors"),
               std::string::npos);
+}
+
+// A prepared report as the preview saves it: two pages, a text on each.
+constexpr const char* kPreparedReport = R"xml(<?xml version="1.0"?>
+<preparedreport version="1" name="Guardado" title="Guardado" author="" subject="">
+ <appearances>
+  <appearance sides="0" color="0" style="fsSolid" width="1" left-color="0" left-style="fsSolid" left-width="1" top-color="0" top-style="fsSolid" top-width="1" right-color="0" right-style="fsSolid" right-width="1" bottom-color="0" bottom-style="fsSolid" bottom-width="1" shadow="false" shadow-width="4" shadow-color="0" fill="brush" back="536870911" fore="0" brush="bsSolid" gradient-start="16777215" gradient-end="0" gradient="gsHorizontal" />
+ </appearances>
+ <formats>
+  <format font="Arial" height="-13" color="0" style="0" charset="1" em="13" bits="0" halign="0" valign="0" wrap="true" gapx="2" gapy="1" spacing="2" paragraph="0" charspacing="0" rotation="0" underlines="false" rtl="false" />
+ </formats>
+ <names><name>Memo1</name></names>
+ <pictures />
+ <page width="793.7" height="1122.5" paper="9" landscape="false" left="37.8" top="37.8" right="37.8" bottom="37.8">
+  <text x="100" y="100" w="300" h="20" color="0" appearance="0" format="0" name="0" clipped="true">Cañón de Añisclo</text>
+ </page>
+ <page width="793.7" height="1122.5" paper="9" landscape="false" left="37.8" top="37.8" right="37.8" bottom="37.8">
+  <text x="100" y="200" w="300" h="20" color="0" appearance="0" format="0" name="0" clipped="true">Segunda página</text>
+ </page>
+</preparedreport>
+)xml";
+
+TEST(Fr3renderPdf, PreparedReportFileGoesToPdfAndDump) {
+    const std::string saved = temporaryPath("guardado.fp3");
+    std::ofstream(saved, std::ios::binary) << kPreparedReport;
+    const std::string pdf = temporaryPath("guardado.pdf");
+    const std::string tool = std::string(VELKARO_BINARY_DIR) + "/fr3render";
+    const std::string dump = run(tool + " --fp3 '" + saved + "' --pdf '" + pdf + "' --dump -");
+    EXPECT_NE(dump.find("\"Cañón de Añisclo\""), std::string::npos) << dump;
+    EXPECT_NE(run("pdfinfo '" + pdf + "'").find("Pages:           2"), std::string::npos);
+    const auto words = wordsOf(pdf, 2);
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0].text, "Segunda");
+    // The text's box starts at (100, 200) with a gap of 2.
+    EXPECT_NEAR(words[0].xMin, 102 * 0.75, 0.5);
+    EXPECT_GT(words[0].yMin, 200 * 0.75);
+    EXPECT_LT(words[0].yMax, 220 * 0.75);
+
+    // Not such a file: a message and exit 1; a template's options with it: the usage, exit 2.
+    std::ofstream(temporaryPath("roto.fp3"), std::ios::binary) << "<preparedreport version=\"1\"><page";
+    const std::string failing = tool + " --fp3 '" + temporaryPath("roto.fp3") + "' --pdf '" + pdf + "' 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system((failing + " > /dev/null").c_str())), 1);
+    EXPECT_NE(run(failing).find("roto.fp3: "), std::string::npos);
+    EXPECT_EQ(WEXITSTATUS(std::system((tool + " --fp3 '" + saved + "' --data x.json 2> /dev/null").c_str())),
+              2);
 }
 
 } // namespace

@@ -228,6 +228,60 @@ TEST(PdfPictures, PrintedOftenStoredOnceAndDrawnWithTheirColours) {
               std::string::npos);
 }
 
+// A 24-bit BMP of smooth gradients with a little noise, as a scanned photograph.
+std::string photographBmp(int width, int height) {
+    std::string bytes = solidBmp(width, height, 0, 0, 0);
+    const int stride = (width * 3 + 3) / 4 * 4;
+    uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const size_t at = size_t(54 + y * stride + x * 3);
+            bytes[at] = char(x * 255 / width);
+            bytes[at + 1] = char(y * 255 / height);
+            bytes[at + 2] = char(128 + int((noise >> 16) % 16));
+        }
+    return bytes;
+}
+
+// The encoding and byte size pdfimages lists for the one picture of a one-page document.
+std::pair<std::string, long> storedPicture(const std::string& bytes, int quality) {
+    const std::string path = temporaryPath("quality.pdf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        PdfDocument document(out);
+        document.setJpegQuality(quality);
+        PageContent page(300, 300);
+        page.drawPicture({"bmp", bytes, std::nullopt}, 10, 10, 200, 200);
+        document.addPage(page.finish(Compression::Fast));
+        document.finish();
+    }
+    const std::string list = run("pdfimages -list '" + path + "'");
+    std::smatch row;
+    if (!std::regex_search(list, row, std::regex(R"re(\n\s*1\s+0\s+image(?:\s+\S+){5}\s+(\S+)\s)re")))
+        return {list, -1};
+    return {row[1].str(), long(std::filesystem::file_size(path))};
+}
+
+TEST(PdfPictures, OpaquePicturesBecomeJpegAtTheQualityWhenThatIsSmaller) {
+    const std::string photograph = photographBmp(96, 96);
+    const auto [fine, fineSize] = storedPicture(photograph, 95);
+    const auto [coarse, coarseSize] = storedPicture(photograph, 30);
+    EXPECT_EQ(fine, "jpeg");
+    EXPECT_EQ(coarse, "jpeg");
+    EXPECT_LT(coarseSize, fineSize);
+    EXPECT_LT(fineSize, long(photograph.size()));
+    // A flat drawing is smaller and exact in Flate.
+    EXPECT_EQ(storedPicture(solidBmp(96, 96, 10, 200, 30), 95).first, "image");
+    // The JPEG shows the picture: the gradient's corners keep their colours.
+    const std::string path = temporaryPath("quality.pdf");
+    storedPicture(photograph, 95);
+    const auto corner = pixelAt(path, 1, 12 * 0.75, 208 * 0.75);
+    EXPECT_NEAR(corner[0], 135, 12);
+    EXPECT_NEAR(corner[1], 0, 12);
+    EXPECT_NEAR(corner[2], 0, 12);
+}
+
 TEST(PdfDocument, PagesInformationOutlineAndViewer) {
     const std::string path = temporaryPath("document.pdf");
     {

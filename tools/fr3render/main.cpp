@@ -2,9 +2,11 @@
 // binds a data document as the program does, prepares the report with its script and writes the text dump
 // ("-" for standard output) and the PDF. Exit 0 when the preparation succeeded; 1 with the diagnostics on
 // standard error. --png DIR [--dpi N] also writes each page as DIR/page-0001.png at N dpi (96).
+// fr3render --fp3 FILE.fp3 takes the pages of a prepared report the preview saved instead.
 #include "DocumentBinding.h"
 
 #include "report/engine/Engine.h"
+#include "report/pages/PreparedReportFile.h"
 #include "report/pages/TextDump.h"
 #include "report/pdf/ReportPdf.h"
 #include "report/render/PageImages.h"
@@ -26,6 +28,7 @@ namespace {
 
 struct Options {
     std::string templatePath;
+    std::optional<std::string> preparedPath; // --fp3
     std::optional<std::string> dataPath;
     std::optional<std::string> dumpPath;
     std::optional<std::string> pdfPath;
@@ -44,6 +47,8 @@ std::optional<Options> readOptions(int argc, char** argv) {
             options.dumpPath = argv[++i];
         else if (argument == "--pdf" && hasValue)
             options.pdfPath = argv[++i];
+        else if (argument == "--fp3" && hasValue)
+            options.preparedPath = argv[++i];
         else if (argument == "--png" && hasValue)
             options.pngFolder = argv[++i];
         else if (argument == "--dpi" && hasValue) {
@@ -56,7 +61,8 @@ std::optional<Options> readOptions(int argc, char** argv) {
         else
             return std::nullopt;
     }
-    if (options.templatePath.empty())
+    // Either a template (with its data) or a prepared report.
+    if (options.templatePath.empty() == !options.preparedPath || (options.preparedPath && options.dataPath))
         return std::nullopt;
     return options;
 }
@@ -96,6 +102,52 @@ bool writePngPages(const velkaro::report::PreparedReport& report, const std::str
     }
 }
 
+// The dump, the PDF and the page images the options ask for; false when one cannot be written.
+bool writeOutputs(const velkaro::report::PreparedReport& report, const Options& options, char* program) {
+    using namespace velkaro::report;
+    if (options.dumpPath && !writeText(*options.dumpPath, dumpText(report))) {
+        std::fprintf(stderr, "%s: no se puede escribir\n", options.dumpPath->c_str());
+        return false;
+    }
+    if (options.pdfPath) {
+        std::ofstream out(*options.pdfPath, std::ios::binary);
+        if (!out) {
+            std::fprintf(stderr, "%s: no se puede escribir\n", options.pdfPath->c_str());
+            return false;
+        }
+        try {
+            for (const std::string& warning : pdf::writePdf(report, {}, out))
+                std::fprintf(stderr, "pdf: %s\n", warning.c_str());
+        } catch (const velkaro::Error& error) {
+            std::fprintf(stderr, "pdf: %s\n", error.what());
+            return false;
+        }
+    }
+    if (options.pngFolder && !writePngPages(report, *options.pngFolder, options.dpi, program))
+        return false;
+    if (!options.dumpPath)
+        std::printf("%zu páginas\n", report.pages.size());
+    return true;
+}
+
+int renderPreparedFile(const Options& options, char* program) {
+    using namespace velkaro::report;
+    const auto bytes = readFile(*options.preparedPath);
+    if (!bytes) {
+        std::fprintf(stderr, "%s: no se puede leer\n", options.preparedPath->c_str());
+        return 1;
+    }
+    text::FontLibrary fonts;
+    text::TextLayouter layouter(fonts);
+    try {
+        const PreparedReport report = loadPreparedReport(*bytes, layouter);
+        return writeOutputs(report, options, program) ? 0 : 1;
+    } catch (const PreparedReportError& error) {
+        std::fprintf(stderr, "%s: %s\n", options.preparedPath->c_str(), error.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,9 +156,12 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(
             stderr, "uso: fr3render PLANTILLA.fr3 [--data DATOS.json] [--dump SALIDA.txt] [--pdf SALIDA.pdf] "
-                    "[--png CARPETA [--dpi N]]\n");
+                    "[--png CARPETA [--dpi N]]\n       fr3render --fp3 INFORME.fp3 [--dump SALIDA.txt] "
+                    "[--pdf SALIDA.pdf] [--png CARPETA [--dpi N]]\n");
         return 2;
     }
+    if (options->preparedPath)
+        return renderPreparedFile(*options, argv[0]);
     const auto bytes = readFile(options->templatePath);
     if (!bytes) {
         std::fprintf(stderr, "%s: no se puede leer\n", options->templatePath.c_str());
@@ -136,28 +191,8 @@ int main(int argc, char** argv) {
     const PreparationResult result = preparation.prepare();
     for (const ReportDiagnostic& diagnostic : result.diagnostics.entries())
         std::fprintf(stderr, "%s\n", diagnostic.describe().c_str());
-    if (options->dumpPath && !writeText(*options->dumpPath, dumpText(result.report))) {
-        std::fprintf(stderr, "%s: no se puede escribir\n", options->dumpPath->c_str());
+    if (!writeOutputs(result.report, *options, argv[0]))
         return 1;
-    }
-    if (options->pdfPath) {
-        std::ofstream out(*options->pdfPath, std::ios::binary);
-        if (!out) {
-            std::fprintf(stderr, "%s: no se puede escribir\n", options->pdfPath->c_str());
-            return 1;
-        }
-        try {
-            for (const std::string& warning : velkaro::report::pdf::writePdf(result.report, {}, out))
-                std::fprintf(stderr, "pdf: %s\n", warning.c_str());
-        } catch (const velkaro::Error& error) {
-            std::fprintf(stderr, "pdf: %s\n", error.what());
-            return 1;
-        }
-    }
-    if (options->pngFolder && !writePngPages(result.report, *options->pngFolder, options->dpi, argv[0]))
-        return 1;
-    if (!options->dumpPath)
-        std::printf("%zu páginas\n", result.report.pages.size());
     switch (result.outcome) {
     case PreparationOutcome::Prepared:
         return 0;

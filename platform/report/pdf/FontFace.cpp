@@ -6,6 +6,7 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velkaro::report::pdf {
@@ -116,6 +117,18 @@ FontFace::FontFace(std::string filePath, int faceIndex)
     }
     const Table cff(face_, HB_TAG('C', 'F', 'F', ' '));
     cffOutlines_ = cff.length() > 0;
+    if (!cffOutlines_) {
+        hb_font_t* measuring = hb_font_create(face_);
+        hb_font_set_scale(measuring, 1000, 1000);
+        extents_.resize(glyphs);
+        for (unsigned i = 0; i < glyphs; ++i) {
+            hb_glyph_extents_t extent{};
+            if (hb_font_get_glyph_extents(measuring, i, &extent))
+                extents_[i] = {int16_t(std::clamp(extent.y_bearing, -30000, 30000)),
+                               int16_t(std::clamp(extent.y_bearing + extent.height, -30000, 30000))};
+        }
+        hb_font_destroy(measuring);
+    }
 
     char name[128];
     unsigned nameLength = sizeof name;

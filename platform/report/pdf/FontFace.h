@@ -30,6 +30,13 @@ public:
     // The advance written to the font's width array, in 1/1000 em to two decimals (exact enough
     // that laid-out positions rarely need an adjustment); 0 for glyphs past the end.
     [[nodiscard]] double width(uint16_t glyph) const { return glyph < widths_.size() ? widths_[glyph] : 0; }
+    // How far a glyph's outline reaches above (top) and below (bottom, negative) the baseline, in
+    // 1/1000 em; the face's box for glyphs not measured (CFF outlines, ids past the end).
+    [[nodiscard]] std::pair<int, int> verticalExtent(uint16_t glyph) const {
+        if (glyph < extents_.size())
+            return {extents_[glyph].first, extents_[glyph].second};
+        return {metrics_.boxTop, metrics_.boxBottom};
+    }
     // Outlines in CFF (embedded as CIDFontType0 with an OpenType file) instead of TrueType glyphs.
     [[nodiscard]] bool hasCffOutlines() const { return cffOutlines_; }
     [[nodiscard]] const std::string& postScriptName() const { return postScriptName_; }
@@ -54,6 +61,7 @@ private:
     hb_face_t* face_ = nullptr;
     int unitsPerEm_ = 1000;
     std::vector<double> widths_;
+    std::vector<std::pair<int16_t, int16_t>> extents_; // TrueType outlines only: cheap to read
     bool cffOutlines_ = false;
     std::string postScriptName_;
     Metrics metrics_;

@@ -1,8 +1,10 @@
 #include "base/Error.h"
 #include "report/pdf/PictureDecoding.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 
 #include <jpeglib.h>
 
@@ -126,6 +128,58 @@ DecodedPicture decodeJpegToSamples(std::string_view bytes) {
     if (!decodeJpegSamples(bytes, picture))
         damaged();
     return picture;
+}
+
+} // namespace velkaro::report::pdf
+
+namespace velkaro::report::pdf {
+
+namespace {
+// Kept free of C++ objects with destructors between setjmp and longjmp; the caller frees buffer.
+bool compressJpeg(const DecodedPicture& picture, int quality, unsigned char** buffer, unsigned long* size) {
+    jpeg_compress_struct info;
+    ErrorExit error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = exitByJump;
+    error.manager.output_message = quietMessage;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, buffer, size);
+    info.image_width = JDIMENSION(picture.width);
+    info.image_height = JDIMENSION(picture.height);
+    info.input_components = picture.components;
+    info.in_color_space = picture.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const size_t stride = size_t(picture.width) * size_t(picture.components);
+    auto* samples = reinterpret_cast<JSAMPLE*>(const_cast<char*>(picture.data.data()));
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = samples + size_t(info.next_scanline) * stride;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+} // namespace
+
+std::string encodeJpeg(const DecodedPicture& picture, int quality) {
+    if (picture.kind != DecodedPicture::Kind::Samples ||
+        (picture.components != 1 && picture.components != 3) || picture.width <= 0 || picture.height <= 0 ||
+        picture.data.size() != size_t(picture.width) * size_t(picture.height) * size_t(picture.components))
+        throw Error("La imagen no se puede comprimir como JPEG");
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const bool compressed = compressJpeg(picture, std::clamp(quality, 1, 100), &buffer, &size);
+    std::string bytes = compressed ? std::string(reinterpret_cast<const char*>(buffer), size) : std::string();
+    std::free(buffer);
+    if (!compressed)
+        throw Error("La imagen no se puede comprimir como JPEG");
+    return bytes;
 }
 
 } // namespace velkaro::report::pdf

@@ -1,6 +1,7 @@
 #include "report/pdf/ObjectWriter.h"
 
 #include "base/Error.h"
+#include "report/pdf/Encryption.h"
 #include "report/pdf/PdfSyntax.h"
 
 #include <cstdio>
@@ -22,6 +23,11 @@ int ObjectWriter::reserve() {
     return int(offsets_.size() - 1);
 }
 
+void ObjectWriter::encryptWith(const StandardEncryption& encryption, int dictionary) {
+    encryption_ = &encryption;
+    encryptionDictionary_ = dictionary;
+}
+
 void ObjectWriter::begin(int object) {
     if (object <= 0 || size_t(object) >= offsets_.size() || offsets_[size_t(object)] != kUnwritten)
         throw Error("PDF: objeto " + std::to_string(object) + " no reservado o ya escrito");
@@ -32,16 +38,28 @@ void ObjectWriter::begin(int object) {
 
 void ObjectWriter::writeObject(int object, std::string_view body) {
     begin(object);
-    buffer_.append(body);
+    if (encryption_)
+        buffer_.append(encryption_->encryptStrings(object, body));
+    else
+        buffer_.append(body);
     buffer_.append("\nendobj\n");
     if (buffer_.size() >= kFlushSize)
         flush();
 }
 
 void ObjectWriter::writeStream(int object, std::string_view dictionaryEntries, std::string_view data) {
+    std::string encrypted;
+    if (encryption_) {
+        encrypted.assign(data);
+        encryption_->encrypt(object, encrypted);
+        data = encrypted;
+    }
     begin(object);
     buffer_.append("<<");
-    buffer_.append(dictionaryEntries);
+    if (encryption_)
+        buffer_.append(encryption_->encryptStrings(object, dictionaryEntries));
+    else
+        buffer_.append(dictionaryEntries);
     buffer_.append("/Length ");
     appendInteger(buffer_, int64_t(data.size()));
     buffer_.append(">>\nstream\n");
@@ -87,6 +105,11 @@ void ObjectWriter::finish(int catalog, int info, std::string_view fileIdentifier
     if (info > 0) {
         buffer_.append("/Info ");
         appendInteger(buffer_, info);
+        buffer_.append(" 0 R");
+    }
+    if (encryptionDictionary_ > 0) {
+        buffer_.append("/Encrypt ");
+        appendInteger(buffer_, encryptionDictionary_);
         buffer_.append(" 0 R");
     }
     buffer_.append("/ID[<");

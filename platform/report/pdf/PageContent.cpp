@@ -16,6 +16,14 @@ constexpr double kBoldStroke = 0.03; // of the em size
 constexpr double kAdjustmentThreshold = 0.5;
 constexpr double kCircleControl = 0.5522847498;
 
+// A dash array of zeros (or of nonsense) is an error for readers: such a pen is solid.
+bool hasUsableDash(const Pen& pen) {
+    bool usable = !pen.dash.empty();
+    for (const double length : pen.dash)
+        usable = usable && std::isfinite(length) && length > 0.005;
+    return usable;
+}
+
 void appendColour(std::string& out, Rgb colour, const char* operatorName) {
     appendNumber(out, colour.red, 3);
     out.push_back(' ');
@@ -39,6 +47,8 @@ void PageContent::begin() {
     states_.assign(1, State{});
     content_.clear();
     textEnd_ = 0;
+    path_.clear();
+    pendingLines_.path.clear();
     content_.reserve(16384);
     // Units of 1/96 inch. Callers think y down from the top; the stream keeps PDF's y up, with
     // every point turned (y -> height - y) and every transform conjugated by that turn, so that
@@ -47,6 +57,7 @@ void PageContent::begin() {
 }
 
 void PageContent::save() {
+    flushLines();
     content_.append("q\n");
     states_.push_back(states_.back());
 }
@@ -54,11 +65,13 @@ void PageContent::save() {
 void PageContent::restore() {
     if (states_.size() <= 1)
         return;
+    flushLines();
     content_.append("Q\n");
     states_.pop_back();
 }
 
 void PageContent::transform(double a, double b, double c, double d, double e, double f) {
+    flushLines();
     const double h = height_;
     for (const double value : {a, -b, -c, d})
         appendNumber(content_, value, 5), content_.push_back(' ');
@@ -75,10 +88,10 @@ void PageContent::rotate(double degrees, double x, double y) {
     transform(cosine, sine, -sine, cosine, x - cosine * x + sine * y, y - sine * x - cosine * y);
 }
 
-void PageContent::point(double x, double y) {
-    appendNumber(content_, x);
-    content_.push_back(' ');
-    appendNumber(content_, height_ - y);
+void PageContent::appendPoint(std::string& out, double x, double y) const {
+    appendNumber(out, x);
+    out.push_back(' ');
+    appendNumber(out, height_ - y);
 }
 
 void PageContent::clipRectangle(double x, double y, double width, double height) {
@@ -87,35 +100,41 @@ void PageContent::clipRectangle(double x, double y, double width, double height)
 }
 
 void PageContent::moveTo(double x, double y) {
-    point(x, y);
-    content_.append(" m\n");
+    appendPoint(path_, x, y);
+    path_.append(" m\n");
 }
 
 void PageContent::lineTo(double x, double y) {
-    point(x, y);
-    content_.append(" l\n");
+    appendPoint(path_, x, y);
+    path_.append(" l\n");
 }
 
 void PageContent::curveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-    point(x1, y1);
-    content_.push_back(' ');
-    point(x2, y2);
-    content_.push_back(' ');
-    point(x3, y3);
-    content_.append(" c\n");
+    appendPoint(path_, x1, y1);
+    path_.push_back(' ');
+    appendPoint(path_, x2, y2);
+    path_.push_back(' ');
+    appendPoint(path_, x3, y3);
+    path_.append(" c\n");
 }
 
 void PageContent::closePath() {
-    content_.append("h\n");
+    path_.append("h\n");
 }
 
 void PageContent::rectangle(double x, double y, double width, double height) {
-    point(x, y + height);
-    content_.push_back(' ');
-    appendNumber(content_, width);
-    content_.push_back(' ');
-    appendNumber(content_, height);
-    content_.append(" re\n");
+    appendPoint(path_, x, y + height);
+    path_.push_back(' ');
+    appendNumber(path_, width);
+    path_.push_back(' ');
+    appendNumber(path_, height);
+    path_.append(" re\n");
+}
+
+void PageContent::paintPath(const char* operators) {
+    content_.append(path_);
+    path_.clear();
+    content_.append(operators);
 }
 
 void PageContent::ellipse(double x, double y, double width, double height) {
@@ -154,10 +173,7 @@ void PageContent::setPen(const Pen& pen) {
         appendNumber(content_, width);
         content_.append(" w\n");
     }
-    // A dash array of zeros (or of nonsense) is an error for readers: such a pen is solid.
-    bool usableDash = !pen.dash.empty();
-    for (const double length : pen.dash)
-        usableDash = usableDash && std::isfinite(length) && length > 0.005;
+    const bool usableDash = hasUsableDash(pen);
     if (usableDash || state.dashed) {
         content_.push_back('[');
         for (size_t i = 0; usableDash && i < pen.dash.size(); ++i) {
@@ -175,24 +191,30 @@ void PageContent::setPen(const Pen& pen) {
     }
 }
 
+// Colours and pens go before the path: nothing but path operators may stand between a path's
+// start and its painting.
 void PageContent::fill(Rgb colour) {
+    flushLines();
     setFillColour(colour);
-    content_.append("f\n");
+    paintPath("f\n");
 }
 
 void PageContent::stroke(const Pen& pen) {
+    flushLines();
     setPen(pen);
-    content_.append("S\n");
+    paintPath("S\n");
 }
 
 void PageContent::fillAndStroke(Rgb colour, const Pen& pen) {
+    flushLines();
     setFillColour(colour);
     setPen(pen);
-    content_.append("B\n");
+    paintPath("B\n");
 }
 
 void PageContent::clip() {
-    content_.append("W n\n");
+    flushLines();
+    paintPath("W n\n");
 }
 
 void PageContent::fillRectangle(double x, double y, double width, double height, Rgb colour) {
@@ -201,12 +223,61 @@ void PageContent::fillRectangle(double x, double y, double width, double height,
 }
 
 void PageContent::line(double x1, double y1, double x2, double y2, const Pen& pen) {
-    moveTo(x1, y1);
-    lineTo(x2, y2);
-    stroke(pen);
+    if (hasUsableDash(pen)) {
+        // Each dashed line starts its own pattern.
+        moveTo(x1, y1);
+        lineTo(x2, y2);
+        stroke(pen);
+        return;
+    }
+    PendingLines& lines = pendingLines_;
+    if (!lines.path.empty() &&
+        !(lines.pen.colour == pen.colour && lines.pen.width == pen.width && lines.pen.cap == pen.cap))
+        flushLines();
+    const double dx = x2 - x1, dy = y2 - y1, length = std::hypot(dx, dy);
+    const double directionX = length > 0 ? dx / length : 0, directionY = length > 0 ? dy / length : 0;
+    // Joining only straight continuations keeps corners as separate lines draw them.
+    const bool continues = !lines.path.empty() && length > 0 && std::fabs(x1 - lines.endX) < 0.005 &&
+                           std::fabs(y1 - lines.endY) < 0.005 &&
+                           std::fabs(directionX * lines.directionY - directionY * lines.directionX) < 1e-6 &&
+                           directionX * lines.directionX + directionY * lines.directionY > 0;
+    const double margin = std::isfinite(pen.width) && pen.width > 0 ? pen.width : 1;
+    if (lines.path.empty()) {
+        lines.pen = pen;
+        lines.covered.clear();
+    }
+    if (continues) {
+        lines.path.resize(lines.lastPoint);
+    } else {
+        appendPoint(lines.path, x1, y1);
+        lines.path.append(" m\n");
+        lines.covered.push_back({x1, y1, x1, y1});
+    }
+    lines.lastPoint = lines.path.size();
+    appendPoint(lines.path, x2, y2);
+    lines.path.append(" l\n");
+    PendingLines::Area& area = lines.covered.back();
+    area.left = std::min({area.left, x1 - margin, x2 - margin});
+    area.right = std::max({area.right, x1 + margin, x2 + margin});
+    area.top = std::min({area.top, y1 - margin, y2 - margin});
+    area.bottom = std::max({area.bottom, y1 + margin, y2 + margin});
+    lines.endX = x2;
+    lines.endY = y2;
+    lines.directionX = directionX;
+    lines.directionY = directionY;
+}
+
+void PageContent::flushLines() {
+    if (pendingLines_.path.empty())
+        return;
+    setPen(pendingLines_.pen);
+    content_.append(pendingLines_.path);
+    content_.append("S\n");
+    pendingLines_.path.clear();
 }
 
 void PageContent::shade(const PageShading& shading) {
+    flushLines();
     content_.append("/Sh");
     appendInteger(content_, int64_t(page_.shadings.size()));
     content_.append(" sh\n");
@@ -263,6 +334,28 @@ void PageContent::drawGlyphs(const GlyphRun& run) {
     if (!run.face || run.glyphs.empty() || run.emSize <= 0)
         return;
     const size_t count = std::min(run.glyphs.size(), run.xs.size());
+    if (!pendingLines_.path.empty()) {
+        // The glyphs lie within the face's box; bold strokes and the italic slant reach further.
+        const FontFace::Metrics& metrics = run.face->metrics();
+        const double em = run.emSize / 1000, slack = run.emSize * 0.25 + 1;
+        const auto [least, most] =
+            std::minmax_element(run.xs.begin(), run.xs.begin() + std::ptrdiff_t(count));
+        const double left = run.originX + *least + metrics.boxLeft * em - slack;
+        const double right = run.originX + *most + metrics.boxRight * em + slack;
+        int highest = 0, lowest = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const auto [glyphTop, glyphBottom] = run.face->verticalExtent(run.glyphs[i]);
+            highest = std::max(highest, glyphTop);
+            lowest = std::min(lowest, glyphBottom);
+        }
+        const double top = run.baselineY - highest * em - slack * 0.2;
+        const double bottom = run.baselineY - lowest * em + slack * 0.2;
+        for (const PendingLines::Area& area : pendingLines_.covered)
+            if (!(right < area.left || left > area.right || bottom < area.top || top > area.bottom)) {
+                flushLines();
+                break;
+            }
+    }
     const size_t font = fontResource(run.face);
     recordCharacters(page_.fonts[font], run);
 
@@ -347,6 +440,7 @@ void PageContent::drawGlyphs(const GlyphRun& run) {
 }
 
 void PageContent::drawPicture(const PictureSource& picture, double x, double y, double width, double height) {
+    flushLines();
     size_t index = 0;
     while (index < page_.pictures.size() &&
            !(page_.pictures[index].bytes.data() == picture.bytes.data() &&
@@ -368,14 +462,16 @@ void PageContent::drawPicture(const PictureSource& picture, double x, double y, 
 }
 
 FinishedPage PageContent::finish(Compression compression) {
+    flushLines();
     while (states_.size() > 1)
         restore();
     FinishedPage page = std::move(page_);
-    if (compression == Compression::Fast) {
+    if (compression != Compression::None) {
         uLongf length = compressBound(uLong(content_.size()));
         page.content.resize(length);
         if (compress2(reinterpret_cast<Bytef*>(page.content.data()), &length,
-                      reinterpret_cast<const Bytef*>(content_.data()), uLong(content_.size()), 1) != Z_OK)
+                      reinterpret_cast<const Bytef*>(content_.data()), uLong(content_.size()),
+                      compression == Compression::Fast ? 1 : 6) != Z_OK)
             throw Error("PDF: no se puede comprimir el contenido de una página");
         page.content.resize(length);
         page.deflated = true;

@@ -81,7 +81,8 @@ struct FinishedPage {
     std::vector<PageShading> shadings;   // resource /Sh<i>
 };
 
-enum class Compression { None, Fast };
+// Fast: zlib level 1; Compact: level 6, about a sixth smaller for twice the compressing time.
+enum class Compression { None, Fast, Compact };
 
 // Builds one page's content stream. Coordinates are in 1/96 inch from the paper's top-left
 // corner, y downwards, as prepared pages give them.
@@ -118,8 +119,7 @@ public:
     // The picture scaled into the rectangle.
     void drawPicture(const PictureSource& picture, double x, double y, double width, double height);
 
-    // Compresses the content (Fast: zlib level 1). The builder starts a new, empty page of the
-    // same size afterwards.
+    // Compresses the content. The builder starts a new, empty page of the same size afterwards.
     [[nodiscard]] FinishedPage finish(Compression compression);
 
     [[nodiscard]] size_t size() const { return content_.size(); }
@@ -137,21 +137,41 @@ private:
         double fontSize = 0;
     };
     void begin();
+    // Writes the solid lines held back (see pendingLines_).
+    void flushLines();
+    // Writes the path built so far (path_) and the operators that paint or clip it.
+    void paintPath(const char* operators);
     void setFillColour(Rgb colour);
     void setStrokeColour(Rgb colour);
     void setPen(const Pen& pen);
-    void point(double x, double y);
+    void point(double x, double y) { appendPoint(content_, x, y); }
+    void appendPoint(std::string& out, double x, double y) const;
     size_t fontResource(const FontFace* face);
     void recordCharacters(PageFontUse& use, const GlyphRun& run);
 
     double width_, height_;
     std::string content_;
+    std::string path_; // the path being built, written when it is painted
     // The last text object, reopened when the next run follows it directly: its end in content_,
     // and its line origin as written (PDF coordinates, to two decimals).
     size_t textEnd_ = 0;
     double lineX_ = 0, lineY_ = 0;
     bool lineSkewed_ = false;
     std::vector<State> states_{State{}};
+    // Solid lines of one pen are held back and stroked as one path: a line that continues the
+    // last one extends it, and texts that do not overlap them may go first, so that a table's
+    // texts share one text object. Anything else drawn writes them out first.
+    struct PendingLines {
+        std::string path;
+        Pen pen;
+        size_t lastPoint = 0; // where the last "x y l" starts in path
+        double endX = 0, endY = 0, directionX = 0, directionY = 0;
+        struct Area {
+            double left, top, right, bottom;
+        };
+        std::vector<Area> covered; // one per piece of path, pen included
+    };
+    PendingLines pendingLines_;
     FinishedPage page_;
 };
 

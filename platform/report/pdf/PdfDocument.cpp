@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <random>
 
 namespace velkaro::report::pdf {
 
@@ -34,6 +35,17 @@ uint64_t fnv1a(std::string_view bytes) {
     return hash;
 }
 
+std::string randomBytes(size_t count) {
+    std::random_device device;
+    std::string bytes;
+    while (bytes.size() < count) {
+        const unsigned value = device();
+        for (int i = 0; i < 4 && bytes.size() < count; ++i)
+            bytes.push_back(char((value >> (8 * i)) & 0xFF));
+    }
+    return bytes;
+}
+
 void appendReference(std::string& out, int object) {
     appendInteger(out, object);
     out.append(" 0 R");
@@ -41,9 +53,20 @@ void appendReference(std::string& out, int object) {
 
 } // namespace
 
-PdfDocument::PdfDocument(std::ostream& out) : writer_(out) {
+PdfDocument::PdfDocument(std::ostream& out) : fileIdentifier_(randomBytes(16)), writer_(out) {
     catalog_ = writer_.reserve();
     pageTree_ = writer_.reserve();
+}
+
+void PdfDocument::setPermissions(const Permissions& permissions) {
+    if (!pageObjects_.empty() || !fonts_.empty() || encryption_)
+        throw Error("PDF: los permisos se fijan antes de la primera página");
+    if (!permissions.restricted())
+        return;
+    encryption_ = std::make_unique<StandardEncryption>(permissions, fileIdentifier_, randomBytes(32));
+    const int dictionary = writer_.reserve();
+    writer_.writeObject(dictionary, encryption_->dictionary());
+    writer_.encryptWith(*encryption_, dictionary);
 }
 
 PdfDocument::~PdfDocument() = default;
@@ -62,7 +85,7 @@ PdfDocument::DocumentFont& PdfDocument::font(const FontFace* face) {
 void PdfDocument::addPage(FinishedPage&& page) {
     if (finished_)
         throw Error("PDF: el documento ya está terminado");
-    std::string resources = "/Resources<<";
+    std::string resources = "<<";
     if (!page.fonts.empty()) {
         resources.append("/Font<<");
         for (size_t i = 0; i < page.fonts.size(); ++i) {
@@ -128,17 +151,31 @@ void PdfDocument::addPage(FinishedPage&& page) {
     }
     resources.append(">>");
 
+    // Pages in a row that use the same fonts and pictures share one resource dictionary.
+    if (resources != lastResources_) {
+        lastResources_ = std::move(resources);
+        lastResourcesObject_ = writer_.reserve();
+        writer_.writeObject(lastResourcesObject_, lastResources_);
+    }
     const int contents = writer_.reserve();
     writer_.writeStream(contents, page.deflated ? "/Filter/FlateDecode" : "", page.content);
     const int pageObject = writer_.reserve();
+    std::string mediaBox = "[0 0 ";
+    appendNumber(mediaBox, page.width * kPointsPerUnit, 3);
+    mediaBox.push_back(' ');
+    appendNumber(mediaBox, page.height * kPointsPerUnit, 3);
+    mediaBox.push_back(']');
     std::string body = "<</Type/Page/Parent ";
     appendReference(body, pageTree_);
-    body.append("/MediaBox[0 0 ");
-    appendNumber(body, page.width * kPointsPerUnit, 3);
-    body.push_back(' ');
-    appendNumber(body, page.height * kPointsPerUnit, 3);
-    body.push_back(']');
-    body.append(resources);
+    // The first page's size is the page tree's; pages of that size inherit it.
+    if (pageObjects_.empty())
+        commonMediaBox_ = mediaBox;
+    if (mediaBox != commonMediaBox_) {
+        body.append("/MediaBox");
+        body.append(mediaBox);
+    }
+    body.append("/Resources ");
+    appendReference(body, lastResourcesObject_);
     body.append("/Contents ");
     appendReference(body, contents);
     body.append(">>");
@@ -200,8 +237,23 @@ int PdfDocument::writePicture(const PictureSource& source) {
         dictionary.append("/Filter/DCTDecode");
         writer_.writeStream(object, dictionary, picture.data);
     } else {
-        dictionary.append("/Filter/FlateDecode");
-        writer_.writeStream(object, dictionary, deflate(picture.data, 6));
+        std::string stored = deflate(picture.data, 6);
+        // Photographs shrink as JPEG; drawings and small pictures stay smaller (and exact) in Flate.
+        std::string jpeg;
+        if (picture.alpha.empty() && picture.components != 4) {
+            try {
+                jpeg = encodeJpeg(picture, jpegQuality_);
+            } catch (const Error&) {
+                jpeg.clear();
+            }
+        }
+        if (!jpeg.empty() && jpeg.size() < stored.size()) {
+            dictionary.append("/Filter/DCTDecode");
+            writer_.writeStream(object, dictionary, jpeg);
+        } else {
+            dictionary.append("/Filter/FlateDecode");
+            writer_.writeStream(object, dictionary, stored);
+        }
     }
     return object;
 }
@@ -221,6 +273,10 @@ void PdfDocument::finish() {
     }
     kids.append("]/Count ");
     appendInteger(kids, int64_t(pageObjects_.size()));
+    if (!commonMediaBox_.empty()) {
+        kids.append("/MediaBox");
+        kids.append(commonMediaBox_);
+    }
     kids.append(">>");
     writer_.writeObject(pageTree_, kids);
 
@@ -270,10 +326,12 @@ void PdfDocument::finish() {
     infoBody.append(">>");
     writer_.writeObject(info, infoBody);
 
-    char identifier[40];
-    std::snprintf(identifier, sizeof identifier, "%016llX%016llX",
-                  static_cast<unsigned long long>(fnv1a(infoBody)),
-                  static_cast<unsigned long long>(writer_.bytesWritten() * 2654435761ull ^ uint64_t(now)));
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string identifier;
+    for (const char c : fileIdentifier_) {
+        identifier.push_back(kDigits[uint8_t(c) >> 4]);
+        identifier.push_back(kDigits[uint8_t(c) & 15]);
+    }
     writer_.finish(catalog_, info, identifier);
 }
 

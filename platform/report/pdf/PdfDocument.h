@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/pdf/Encryption.h"
 #include "report/pdf/ObjectWriter.h"
 #include "report/pdf/PageContent.h"
 
@@ -46,6 +47,12 @@ public:
 
     void setInfo(DocumentInfo info) { info_ = std::move(info); }
     void setViewerPreferences(const ViewerPreferences& preferences) { preferences_ = preferences; }
+    // Restrictions encrypt the file (see StandardEncryption); everything allowed leaves it plain.
+    // Only before the first page; throws velkaro::Error after it.
+    void setPermissions(const Permissions& permissions);
+    // Opaque pictures that are not JPEG files are stored as JPEG at this quality (1-100) when
+    // that is smaller than lossless; JPEG files are stored as they are.
+    void setJpegQuality(int quality) { jpegQuality_ = quality; }
     // Pages outside the document are dropped from the outline.
     void setOutline(std::vector<OutlineNode> outline) { outline_ = std::move(outline); }
 
@@ -74,9 +81,14 @@ private:
     void writeFont(const FontFace& face, const DocumentFont& font);
     int writeOutline();
 
+    std::string fileIdentifier_; // random bytes, also the encryption's salt
+    std::unique_ptr<StandardEncryption> encryption_;
     ObjectWriter writer_;
     int catalog_, pageTree_;
     std::vector<int> pageObjects_;
+    std::string commonMediaBox_;
+    std::string lastResources_;
+    int lastResourcesObject_ = 0;
     std::vector<double> pageHeights_;
     std::map<const FontFace*, DocumentFont> fonts_;
     std::vector<const FontFace*> fontOrder_;
@@ -84,6 +96,7 @@ private:
     std::map<std::tuple<uint64_t, uint64_t, size_t, int64_t>, int> picturesByContent_;
     DocumentInfo info_;
     ViewerPreferences preferences_;
+    int jpegQuality_ = 95;
     std::vector<OutlineNode> outline_;
     std::vector<std::string> warnings_;
     bool finished_ = false;

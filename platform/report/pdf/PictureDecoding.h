@@ -28,6 +28,9 @@ constexpr int64_t kMaximumPicturePixels = int64_t(1) << 26;
 [[nodiscard]] DecodedPicture decodeBmp(std::string_view bytes);
 [[nodiscard]] DecodedPicture decodeGif(std::string_view bytes);
 
+// Grey or RGB samples as a baseline JPEG file at `quality` (1-100); throws velkaro::Error.
+[[nodiscard]] std::string encodeJpeg(const DecodedPicture& samples, int quality);
+
 // By format name ("png", "jpeg"/"jpg", "bmp", "gif"; otherwise by the bytes' signature), with
 // the pixels of transparentColor (0x00BBGGRR) made transparent. A JPEG with a transparent
 // colour is decoded to samples first.

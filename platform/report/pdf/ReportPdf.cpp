@@ -139,6 +139,8 @@ std::vector<std::string> writePdf(const PreparedReport& report, const PdfOptions
                       options.subject.empty() ? information.subject : options.subject, options.creator,
                       options.producer});
     document.setViewerPreferences(options.viewer);
+    document.setPermissions(options.permissions);
+    document.setJpegQuality(options.quality);
     if (options.outline)
         document.setOutline(outlineOf(report.outline));
 

@@ -20,10 +20,14 @@ struct PdfOptions {
     std::string creator = "Velkaro";
     std::string producer = "Velkaro";
     ViewerPreferences viewer;
+    // The protection flags; any restriction encrypts the file (empty user password).
+    Permissions permissions;
+    // JPEG quality (1-100) of opaque pictures that are not JPEG already.
+    int quality = 95;
     // Threads building page contents; 0: one per core. Pages are written in order and at most a
     // few per thread are held at once.
     unsigned threads = 0;
-    Compression compression = Compression::Fast;
+    Compression compression = Compression::Compact;
     // Called after each page is written with the number written so far; false stops the writing
     // (writePdf then throws PdfWritingCancelled). Empty: not called.
     std::function<bool(size_t pagesWritten)> pageWritten;

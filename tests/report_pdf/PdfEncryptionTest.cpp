@@ -1,0 +1,130 @@
+// Permissions: restricted files are encrypted so that readers honour them, yet open without a
+// password; read back with qpdf and poppler-utils.
+#include "PdfTestSupport.h"
+
+#include "base/Error.h"
+#include "report/pdf/Encryption.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace velkaro::report::pdf {
+namespace {
+
+using testing::run;
+using testing::temporaryPath;
+
+std::string hexOf(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes)
+        out += {kDigits[uint8_t(c) >> 4], kDigits[uint8_t(c) & 15]};
+    return out;
+}
+
+TEST(PdfEncryption, DigestAndCipherGiveThePublishedVectors) {
+    const std::pair<std::string, std::string> digests[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"}, // more than one block
+    };
+    for (const auto& [message, expected] : digests) {
+        const auto digest = md5Digest(message);
+        EXPECT_EQ(hexOf(std::string(digest.begin(), digest.end())), expected) << message;
+    }
+    const std::tuple<std::string, std::string, std::string> ciphers[] = {
+        {"Key", "Plaintext", "bbf316e8d940af0ad3"},
+        {"Wiki", "pedia", "1021bf0420"},
+        {"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"},
+    };
+    for (const auto& [key, plain, expected] : ciphers) {
+        std::string bytes = plain;
+        rc4(key, bytes);
+        EXPECT_EQ(hexOf(bytes), expected) << key;
+        rc4(key, bytes);
+        EXPECT_EQ(bytes, plain) << key;
+    }
+}
+
+// One page with a text, a title with characters a literal string escapes, and a bookmark.
+std::string writeDocument(const std::string& name, const Permissions& permissions) {
+    FontFaces faces;
+    const FontFace& face = faces.face(testing::kSans, 0);
+    const testing::Shaped shaped = testing::shape(testing::kSans, 0, "Cobro (pendiente) Ñandú", 16);
+    const std::string path = temporaryPath(name);
+    std::ofstream out(path, std::ios::binary);
+    PdfDocument document(out);
+    document.setPermissions(permissions);
+    document.setInfo({"Recibo (copia) \\ nº 5", "Ana", "", "Velkaro", "Velkaro"});
+    document.setOutline({{"Resumen", 0, 10, {}}});
+    PageContent page(400, 300);
+    page.drawGlyphs(testing::runOf(face, shaped, 16, 20, 50));
+    page.fillRectangle(20, 100, 50, 50, {0, 0, 1});
+    document.addPage(page.finish(Compression::Fast));
+    document.finish();
+    return path;
+}
+
+TEST(PdfEncryption, RestrictedFilesOpenWithoutPasswordAndShowTheirPermissions) {
+    struct Case {
+        Permissions permissions;
+        const char* print;
+        const char* modify;
+        const char* extract;
+        const char* annotate;
+    };
+    const Case cases[] = {
+        {{false, true, true, true}, "none", "all", "allowed", "allowed"},
+        {{true, false, false, true}, "full", "annotate", "not allowed", "allowed"},
+        {{true, true, true, false}, "full", "assembly", "allowed", "not allowed"},
+        {{false, false, false, false}, "none", "none", "not allowed", "not allowed"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = writeDocument("restricted.pdf", c.permissions);
+        SCOPED_TRACE(std::string("print ") + c.print + ", modify " + c.modify);
+        EXPECT_NE(run("qpdf --check '" + path + "' 2>&1").find("No syntax or stream encoding errors"),
+                  std::string::npos);
+        const std::string shown = run("qpdf --show-encryption '" + path + "' 2>&1");
+        EXPECT_NE(shown.find("R = 3"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("User password = \n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(std::string("print low resolution: ") +
+                             (c.permissions.print ? "allowed" : "not allowed")),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find(std::string("extract for any purpose: ") + c.extract), std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find(std::string("modify annotations: ") + c.annotate), std::string::npos) << shown;
+        EXPECT_NE(
+            shown.find(std::string("modify other: ") + (c.permissions.modify ? "allowed" : "not allowed")),
+            std::string::npos)
+            << shown;
+        // Streams and strings decrypt: the text, the title and the bookmark read back.
+        EXPECT_NE(run("pdftotext '" + path + "' -").find("Cobro (pendiente) Ñandú"), std::string::npos);
+        EXPECT_NE(run("pdfinfo '" + path + "'").find("Recibo (copia) \\ nº 5"), std::string::npos);
+        EXPECT_NE(run("qpdf --json --json-key=outlines '" + path + "'").find("\"title\": \"Resumen\""),
+                  std::string::npos);
+        EXPECT_EQ(run("pdftoppm -r 72 -x 30 -y 90 -W 1 -H 1 '" + path + "' | tail -c 3"),
+                  std::string("\0\0\xFF", 3));
+    }
+}
+
+TEST(PdfEncryption, EverythingAllowedLeavesTheFilePlain) {
+    const std::string path = writeDocument("plain.pdf", Permissions{});
+    EXPECT_NE(run("qpdf --show-encryption '" + path + "' 2>&1").find("File is not encrypted"),
+              std::string::npos);
+    EXPECT_EQ(run("grep -c -a /Encrypt '" + path + "'"), "0\n");
+    EXPECT_NE(run("pdftotext '" + path + "' -").find("Cobro (pendiente) Ñandú"), std::string::npos);
+}
+
+TEST(PdfEncryption, PermissionsComeBeforeThePages) {
+    std::ostringstream out;
+    PdfDocument document(out);
+    PageContent page(100, 100);
+    document.addPage(page.finish(Compression::Fast));
+    EXPECT_THROW(document.setPermissions({false, true, true, true}), Error);
+}
+
+} // namespace
+} // namespace velkaro::report::pdf
