@@ -258,6 +258,11 @@ void PageView::paintObjects(QPainter& painter, const std::vector<Component*>& ob
 void PageView::mousePressEvent(QMouseEvent* event) {
     setFocus();
     const QPoint point = event->position().toPoint();
+    lastClick_ = point;
+    if (pendingInsert_ != nullptr) {
+        placePendingInsert(point);
+        return;
+    }
     dragStart_ = dragNow_ = point;
     dragRecorded_ = false;
     dragOriginals_.clear();
@@ -367,6 +372,22 @@ void PageView::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void PageView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && pendingInsert_ != nullptr) {
+        cancelInsert();
+        return;
+    }
     const bool fine = event->modifiers() & Qt::ControlModifier;
     const double step = fine ? 1.0 : kGridStep;
     double dx = 0;

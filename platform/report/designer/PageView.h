@@ -14,6 +14,7 @@
 namespace velkaro::report::designer {
 
 class CanvasItems;
+struct InsertKind;
 
 // One page of the template drawn for editing: the paper at its size with margins, rulers in cm
 // and a grid, the bands as named strips, the objects as frames with their raw text. Picks and
@@ -48,6 +49,22 @@ public:
     [[nodiscard]] QRect widgetRectOf(const Component& component) const;
     // The topmost object under a widget point, or nullptr.
     [[nodiscard]] Component* objectAt(QPoint point);
+    // The band (or the dialog page) under a widget point, or nullptr.
+    [[nodiscard]] Component* containerAt(QPoint point);
+
+    // Clipboard: copy and cut the selection, paste into the selection's band, else the band last
+    // clicked, else the first band (a dialog page: the page).
+    void copy();
+    void cut();
+    void paste();
+
+    // Inserting: a band goes in at once, under the lowest one (a data band asks which dataset);
+    // an object waits for the click that places it in a band, a dialog control on a dialog page (a
+    // picture asks for its file first). Escape gives up.
+    void beginInsert(const InsertKind& kind);
+    void cancelInsert();
+    [[nodiscard]] const InsertKind* pendingInsert() const { return pendingInsert_; }
+
     // The guide lines shown while a drag is locked onto other objects' edges.
     [[nodiscard]] const std::vector<SnapGuide>& guides() const { return guides_; }
 
@@ -69,6 +86,8 @@ private:
     void paintBand(QPainter& painter, const Component& band);
     void paintBandCaption(QPainter& painter, const Component& band);
     void startSnapping(const Component* resized);
+    void placePendingInsert(QPoint point);
+    [[nodiscard]] Component* pasteTarget();
     void paintObjects(QPainter& painter, const std::vector<Component*>& objects, const QRect& area);
 
     DesignerDocument& document_;
@@ -85,6 +104,8 @@ private:
     QRectF dragBounds_;
     std::vector<QRectF> dragOthers_;
     std::vector<SnapGuide> guides_;
+    QPoint lastClick_{-1, -1};
+    const InsertKind* pendingInsert_ = nullptr;
 };
 
 } // namespace velkaro::report::designer

@@ -1,5 +1,6 @@
 #include "report/designer/ReportDesigner.h"
 
+#include "report/designer/CanvasCommands.h"
 #include "report/designer/ObjectInspector.h"
 #include "report/designer/PageView.h"
 #include "report/designer/PascalHighlighter.h"
@@ -61,6 +62,7 @@ ReportDesigner::ReportDesigner(Report& report, DesignerHooks hooks, QWidget* par
                            [this, alignment = alignment] { document_->alignSelection(alignment); });
     toolbar->addAction(QStringLiteral("Traer al frente"), [this] { document_->bringSelectionToFront(); });
     toolbar->addAction(QStringLiteral("Enviar al fondo"), [this] { document_->sendSelectionToBack(); });
+    addCanvasCommands(*toolbar, *this);
     toolbar->addSeparator();
     toolbar->addAction(QStringLiteral("Alejar"),
                        [this] { setZoom(pageViews_.empty() ? 1.0 : pageViews_[0]->zoom() / 1.25); });
@@ -117,12 +119,29 @@ void ReportDesigner::buildPages() {
         QString title = QString::fromStdString(std::string(page->name()));
         if (componentKind(page->className()) == ComponentKind::DataPage)
             title = QStringLiteral("Datos");
-        tabs_->addTab(scroll, title.isEmpty() ? QStringLiteral("Página") : title);
+        tabs_->insertTab(int(pageViews_.size()) - 1, scroll,
+                         title.isEmpty() ? QStringLiteral("Página") : title);
     }
 }
 
 PageView* ReportDesigner::pageView(int index) const {
     return index >= 0 && size_t(index) < pageViews_.size() ? pageViews_[size_t(index)] : nullptr;
+}
+
+void ReportDesigner::rebuildPageTabs() {
+    const double zoom = pageViews_.empty() ? 1.0 : pageViews_[0]->zoom();
+    const int shown = tabs_->currentIndex();
+    // The old views' pages may be gone (undo): nothing may look at them while the tabs change.
+    const QSignalBlocker blocker(tabs_);
+    for (size_t i = pageViews_.size(); i > 0; --i) {
+        QWidget* tab = tabs_->widget(int(i - 1));
+        tabs_->removeTab(int(i - 1));
+        tab->deleteLater();
+    }
+    pageViews_.clear();
+    buildPages();
+    setZoom(zoom);
+    tabs_->setCurrentIndex(std::min(shown, tabs_->count() - 1));
 }
 
 void ReportDesigner::setZoom(double zoom) {
@@ -139,6 +158,8 @@ void ReportDesigner::captionFromFileName() {
 void ReportDesigner::documentChanged() {
     // Undo replaces the tree: the views take the pages anew.
     const std::vector<Component*> pages = document_->pages();
+    if (pages.size() != pageViews_.size())
+        rebuildPageTabs();
     for (size_t i = 0; i < pageViews_.size() && i < pages.size(); ++i)
         if (&pageViews_[i]->page() != pages[i])
             pageViews_[i]->setPage(*pages[i]);

@@ -66,6 +66,7 @@ protected:
 
 private:
     void buildPages();
+    void rebuildPageTabs(); // a subreport's page added or taken away
     void documentChanged();
     void refresh();
     void setZoom(double zoom);
