@@ -127,6 +127,7 @@ bool FormJobSurroundings::askDialogPages(velkaro::report::DiagnosticList& proble
 void FormJobSurroundings::setUpEngine(velkaro::report::ReportEngine& engine) {
     engine.setEvents(&form_.reportEventListeners);
     engine.setScriptGlobals(form_.templateScript.globals());
+    engine.setControlListener(form_.templateScript.controlListener());
 }
 
 bool FormJobSurroundings::prepareReport() {

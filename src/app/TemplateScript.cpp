@@ -1,5 +1,8 @@
 #include "app/TemplateScript.h"
 
+#include "report/script/PreparationObjects.h"
+#include "report/script/ReportScriptHost.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -21,11 +24,13 @@ ReportDiagnostic scriptFailure(const ScriptError& error, DiagnosticStage stage) 
 
 } // namespace
 
-// The template's objects, with ShowMessage reaching the user rather than a list.
-class TemplateScript::Objects final : public TemplateObjects {
+// The template's objects as the running preparation answers them (Engine members, variables),
+// with ShowMessage reaching the user rather than a list.
+class TemplateScript::Objects final : public PreparationObjects {
 public:
-    Objects(Report& report, const std::function<void(const std::string&)>& showMessage)
-        : TemplateObjects(report), showMessage_(showMessage) {}
+    Objects(Report& report, ReportScriptHost& host,
+            const std::function<void(const std::string&)>& showMessage)
+        : PreparationObjects(report, host), showMessage_(showMessage) {}
     void showMessage(const std::string& text) override {
         if (showMessage_)
             showMessage_(text);
@@ -33,6 +38,14 @@ public:
 
 private:
     const std::function<void(const std::string&)>& showMessage_;
+};
+
+// The host and the objects refer to each other, so they are made together.
+struct TemplateScript::Parts {
+    Parts(Report& report, const std::function<void(const std::string&)>& showMessage)
+        : host(report, objects), objects(report, host, showMessage) {}
+    ReportScriptHost host;
+    Objects objects;
 };
 
 class TemplateScript::Globals final : public ScriptGlobals {
@@ -57,18 +70,16 @@ void TemplateScript::compile() {
     globals_.reset();
     events_.reset();
     script_.reset();
-    host_.reset();
-    objects_.reset();
+    parts_.reset();
     compileProblems_.clear();
     compileFailed_ = false;
     if (blank(report_.scriptText()))
         return;
     // The objects index the components as they are now, so they are made after the load.
-    objects_ = std::make_unique<Objects>(report_, showMessage_);
-    host_ = std::make_unique<ReportScriptHost>(report_, *objects_);
+    parts_ = std::make_unique<Parts>(report_, showMessage_);
     try {
-        script_ = std::make_unique<Script>(report_.scriptText(),
-                                           ScriptEnvironment{*host_, standard_, *objects_, *host_});
+        script_ = std::make_unique<Script>(
+            report_.scriptText(), ScriptEnvironment{parts_->host, standard_, parts_->objects, parts_->host});
         script_->addCompileErrorsTo(compileProblems_);
         addMissingHandlerNotes(report_.root(), *script_, compileProblems_);
         events_ = std::make_unique<ScriptEvents>(*script_);
@@ -101,6 +112,10 @@ const FunctionRegistry& TemplateScript::functions() const {
 
 const ScriptGlobals* TemplateScript::globals() const {
     return globals_.get();
+}
+
+PreparationControlListener* TemplateScript::controlListener() {
+    return script_ ? &parts_->objects : nullptr;
 }
 
 void TemplateScript::raise(ReportEvent event, Component& component, std::string_view handlerName) {

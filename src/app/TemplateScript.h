@@ -1,14 +1,13 @@
 #pragma once
 
+#include "report/engine/PreparationControl.h"
 #include "report/engine/ScriptGlobals.h"
 #include "report/language/Diagnostics.h"
 #include "report/language/FunctionRegistry.h"
 #include "report/language/ReportEvents.h"
 #include "report/model/Report.h"
-#include "report/script/ReportScriptHost.h"
 #include "report/script/Script.h"
 #include "report/script/ScriptEvents.h"
-#include "report/script/TemplateObjects.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +17,8 @@
 // The loaded template's script as the program runs it. The form keeps it among the report's event
 // listeners from the start; it does nothing until compile() has read the template's script text.
 // Each preparation then starts with start() (the main block) and runs on an engine made with
-// functions() and globals(), so report texts call the script's functions and name its globals.
+// functions(), globals() and controlListener(), so report texts call the script's functions and
+// name its globals, and handlers reach the running pass (Engine.NewPage, Report.Terminated).
 //
 // The report must outlive this object. Failures never leave it as exceptions: compile problems and
 // a failing main block go to the diagnostics that start() fills, for the report's own error box.
@@ -43,6 +43,8 @@ public:
     [[nodiscard]] const velkaro::report::FunctionRegistry& functions() const;
     // nullptr when there is no script.
     [[nodiscard]] const velkaro::report::ScriptGlobals* globals() const;
+    // Answers the script's Engine members from the running pass; nullptr when there is no script.
+    [[nodiscard]] velkaro::report::PreparationControlListener* controlListener();
 
     // The engine's events go to the handlers the template wires by name.
     void raise(velkaro::report::ReportEvent event, velkaro::report::Component& component,
@@ -51,12 +53,12 @@ public:
 private:
     class Objects;
     class Globals;
+    struct Parts;
 
     velkaro::report::Report& report_;
     std::function<void(const std::string&)> showMessage_;
     const velkaro::report::FunctionRegistry standard_ = velkaro::report::standardFunctions();
-    std::unique_ptr<Objects> objects_;
-    std::unique_ptr<velkaro::report::ReportScriptHost> host_;
+    std::unique_ptr<Parts> parts_;
     std::unique_ptr<velkaro::report::Script> script_;
     std::unique_ptr<velkaro::report::ScriptEvents> events_;
     std::unique_ptr<Globals> globals_;

@@ -254,14 +254,16 @@ TEST(Program, PictureObjectFetchesItsAddressOnceDuringTheJob) {
 
 namespace {
 
-// A report whose title band says, through the script's ShowMessage, each time it is printed.
+// A report whose title band says, through the script's ShowMessage, each time it is printed and
+// whether the engine is in its final pass.
 std::string templateSayingEachPass(const std::string& doublePass) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
            "<TfrxReport Version=\"5.3.16\" EngineOptions.DoublePass=\"" +
            doublePass +
            "\" ScriptLanguage=\"PascalScript\" ScriptText.Text=\""
            "procedure ReportTitle1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;"
-           "begin&#13;&#10;  ShowMessage(&#39;Pasada&#39;);&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">"
+           "begin&#13;&#10;  if Engine.FinalPass then ShowMessage(&#39;Pasada final&#39;) "
+           "else ShowMessage(&#39;Primera pasada&#39;);&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">"
            "<TfrxDataPage Name=\"Data\"/>"
            "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">"
            "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"20\" Top=\"0\" Width=\"700\" "
@@ -271,12 +273,13 @@ std::string templateSayingEachPass(const std::string& doublePass) {
 } // namespace
 
 // Without a mode the report is prepared once, in the passes its template asks for: the script's
-// message comes once per pass, as a plain box captioned with the job title.
+// message comes once per pass, as a plain box captioned with the job title, and the handler sees
+// the engine's pass.
 TEST(Program, FirstPreparationRunsWithTheTemplatesDoublePass) {
     const struct {
         std::string doublePass;
-        size_t passes;
-    } cases[] = {{"False", 1}, {"True", 2}};
+        std::vector<std::string> messages;
+    } cases[] = {{"False", {"Pasada final"}}, {"True", {"Primera pasada", "Pasada final"}}};
     for (const auto& c : cases) {
         LoopbackHttpServer server;
         server.on("/app/fr3.php", Reply::ok(templateSayingEachPass(c.doublePass)));
@@ -285,12 +288,13 @@ TEST(Program, FirstPreparationRunsWithTheTemplatesDoublePass) {
             runProgram({QString::fromStdString(commandUrl(server, "/app/fr3.php?f=pasadas"))});
         ASSERT_TRUE(run.finished) << c.doublePass;
         EXPECT_EQ(run.exitCode, 0) << c.doublePass;
-        ASSERT_EQ(run.modals.size(), c.passes) << c.doublePass << "\n" << run.otherOutput;
+        std::vector<std::string> messages;
         for (const ModalWindow& modal : run.modals) {
             EXPECT_EQ(modal.className, "QMessageBox");
             EXPECT_EQ(modal.caption, "pasadas");
-            EXPECT_EQ(modal.text, "Pasada");
+            messages.push_back(modal.text);
         }
+        EXPECT_EQ(messages, c.messages) << c.doublePass << "\n" << run.otherOutput;
     }
 }
 
