@@ -28,8 +28,7 @@ PreviewSetup previewSetupOf(const Report& report) {
     return setup;
 }
 
-std::function<std::optional<PreparedReport>(QWidget* parent)>
-pageSetupAction(Report& report, std::function<PreparedReport(QWidget* parent)> prepareAgain) {
+PrepareAgain pageSetupAction(Report& report, PrepareAgain prepareAgain) {
     return
         [&report, prepareAgain = std::move(prepareAgain)](QWidget* parent) -> std::optional<PreparedReport> {
             PageSetupDialog dialog(firstReportPageSetup(report), parent);

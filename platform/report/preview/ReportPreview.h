@@ -19,10 +19,10 @@ namespace velkaro::report::preview {
 
 // Configurar página for a preview of `report`: the page setup dialog over the first report page;
 // what the user accepts goes to every report page of the template, and `prepareAgain` makes the
-// pages shown (the caller's preparation, with its script and progress window). nullopt when the
-// dialog was cancelled. The report must outlive the action.
-[[nodiscard]] std::function<std::optional<PreparedReport>(QWidget* parent)>
-pageSetupAction(Report& report, std::function<PreparedReport(QWidget* parent)> prepareAgain);
+// pages shown (the caller's preparation, with its script and progress window; nullopt keeps the
+// pages shown). nullopt when the dialog was cancelled. The report must outlive the action.
+using PrepareAgain = std::function<std::optional<PreparedReport>(QWidget* parent)>;
+[[nodiscard]] PrepareAgain pageSetupAction(Report& report, PrepareAgain prepareAgain);
 
 // Shows the modal preview of the prepared pages; returns when the user closes it.
 void showPreview(PreparedReport& report, PreviewSetup setup, QWidget* parent);
