@@ -80,5 +80,27 @@ TEST(ScriptedPreparation, ARoutinesLocalIsNoNameForTexts) {
     EXPECT_NE(result.diagnostics.entries().front().message.find("Parcial"), std::string::npos);
 }
 
+// A text names a dialog control's property ([Edit1.Text]): it prints what the script would read.
+TEST(ScriptedPreparation, TextsNameTheObjectsPropertiesTheScriptSees) {
+    std::string xml = reportXml(
+        R"(<TfrxReportTitle Name="Titulo" Left="0" Top="0" Width="718" Height="20">
+             <TfrxMemoView Name="Filtro" Left="0" Top="0" Width="300" Height="20" Text="[Edit1.Text] [Check1.Checked]"/>
+           </TfrxReportTitle>)");
+    xml.insert(xml.find("</TfrxReport>"), R"(<TfrxDialogPage Name="Dialogo" Width="200" Height="100">
+                    <TfrxEditControl Name="Edit1" Left="8" Top="8" Width="100" Height="21" Text="norte"/>
+                    <TfrxCheckBoxControl Name="Check1" Left="8" Top="40" Width="100" Height="21" Checked="True"/>
+                  </TfrxDialogPage>
+)");
+    PreparedFixture fixture(xml);
+    fixture.report.setScriptText("begin\nend.");
+    text::FontLibrary fonts;
+    ScriptedPreparation preparation(fixture.report, fonts);
+    const PreparationResult result = preparation.prepare();
+    ASSERT_EQ(result.outcome, PreparationOutcome::Prepared);
+    for (const auto& diagnostic : result.diagnostics.entries())
+        ADD_FAILURE() << diagnostic.describe();
+    EXPECT_EQ(textsOf(result.report, "Filtro"), (std::vector<std::string>{"norte True"}));
+}
+
 } // namespace
 } // namespace velkaro::report::testing

@@ -92,6 +92,10 @@ std::optional<NameHandle> EngineHost::bindName(std::string_view name) {
     if (scriptGlobals_ != nullptr) {
         if (const auto index = scriptGlobals_->findGlobal(name))
             return NameHandle{packName(uint64_t(NameKind::ScriptGlobal), *index)};
+        if (name.find('.') != std::string_view::npos) {
+            if (const auto index = scriptGlobals_->findObjectMember(name))
+                return NameHandle{packName(uint64_t(NameKind::ObjectMember), *index)};
+        }
     }
     // Templates name a memo "Page" and print "[Page]" in it: the system variable is meant.
     if (findSystemVariable(name))
@@ -117,6 +121,8 @@ Variant EngineHost::nameValue(NameHandle name, EvaluationContext& context) {
         return Variant(counters_.totalPages);
     case NameKind::ScriptGlobal:
         return scriptGlobals_->globalValue(index);
+    case NameKind::ObjectMember:
+        return scriptGlobals_->objectMemberValue(index);
     }
     return Variant();
 }

@@ -92,7 +92,7 @@ public:
     [[nodiscard]] std::optional<uint32_t> objectSlot(std::string_view name) const;
 
 private:
-    enum class NameKind : uint64_t { Variable, Object, FinalPass, TotalPages, ScriptGlobal };
+    enum class NameKind : uint64_t { Variable, Object, FinalPass, TotalPages, ScriptGlobal, ObjectMember };
     struct FieldBinding {
         Dataset* dataset;
         std::string field;
