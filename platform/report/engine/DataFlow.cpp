@@ -369,6 +369,12 @@ void Preparation::printDataRow(BandNode& band, int64_t row) {
     (void)row;
     if (!band.details.empty() && !band.options.printIfDetailEmpty && !detailsHaveRows(band))
         return;
+    // While the master's row prints its details show their first row, as a detail query refreshed
+    // for the new master row would (not the end the previous row's walk left them at).
+    for (BandNode* detail : band.details) {
+        if (detail->dataset && !detail->sharesMasterDataset)
+            DataRows{*this, *detail}.first();
+    }
     lastRowMark_ = {out_.pages.size() - 1, page().items.size(), y_, column_};
     const int keep = band.options.keepTogether && !band.details.empty() ? beginKeep() : 0;
     setup_.host.accumulate(band, band.visible, context_);
