@@ -145,6 +145,31 @@ TEST(Fr3Data, WritesEveryDatasetFieldAndVariableTheTemplateUses) {
     EXPECT_EQ(small.member("qry").member("Facturas").member("data").size(), 3u);
 }
 
+// How the script uses a field decides its type over what the name suggests, and a routine's
+// local variable is no name texts can see: the data supplies it.
+TEST(Fr3Data, TheScriptsUseOfAFieldGivesItsType) {
+    const std::string file =
+        writeFixture("fr3data-script-types.fr3", R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="5.3.16" ScriptText.Text="var Limite: Integer;&#13;&#10;procedure M1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;var Local: String;&#13;&#10;  n: Integer;&#13;&#10;begin&#13;&#10;  Local := IntToStr(&#60;Q.&#34;codigo&#34;&#62;) + ', ' + &#60;Q.&#34;nro&#34;&#62; + #13 + IntToStr(StrToInt(VarToStr(&#60;Q.&#34;paginas&#34;&#62;)));&#13;&#10;  if &#60;Q.&#34;marca&#34;&#62; &#62; 0 then n := &#60;Q.&#34;cuenta&#34;&#62;;&#13;&#10;  if Limite &#60;&#62; &#60;Q.&#34;tope&#34;&#62; then Local := '';&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.">
+  <TfrxReportPage Name="Page1">
+    <TfrxMasterData Name="MasterData1" Height="20" DataSetName="Q">
+      <TfrxMemoView Name="M1" Text="[Local] [Limite]" OnBeforePrint="M1OnBeforePrint"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)");
+    const ToolRun run = runFr3data("'" + file + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const velkaro::json::Value document = velkaro::json::parse(run.output);
+    EXPECT_EQ(memberNames(document.member("params")), std::set<std::string>{"Local"});
+    const auto query = document.member("qry").member("Q");
+    EXPECT_EQ(texts(query.member("fields")),
+              (std::vector<std::string>{"codigo", "nro", "paginas", "marca", "cuenta", "tope"}));
+    // IntToStr and StrToInt: integers; joined to text: text, whatever "nro" suggests; compared with
+    // a number: a number; given to or compared with Integer variables (local or global): integers.
+    EXPECT_EQ(texts(query.member("types")), (std::vector<std::string>{"I", "S", "I", "N", "I", "I"}));
+}
+
 TEST(Fr3Data, RefusesBadArgumentsAndUnreadableFiles) {
     const std::string file = writeFixture("fr3data-arguments.fr3", kInvoices);
     EXPECT_EQ(runFr3data("").status, 2);

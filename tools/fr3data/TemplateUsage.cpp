@@ -1,5 +1,7 @@
 #include "TemplateUsage.h"
 
+#include "ScriptUsage.h"
+
 #include "base/AsciiCase.h"
 #include "report/language/CompiledText.h"
 #include "report/language/Host.h"
@@ -82,69 +84,11 @@ bool isNamePart(char c) {
     return isNameStart(c) || (c >= '0' && c <= '9');
 }
 
-// The names a script declares for itself, upper-cased: variables of its var sections and its
-// routines. Those are the script's, not the data's. A name it only mentions (Set('Periodo', ...))
-// is a report variable and still goes into the data. Comments and strings are skipped.
-std::unordered_set<std::string> scriptDeclaredNames(std::string_view script) {
-    std::unordered_set<std::string> declared;
-    std::vector<std::string> pending; // names of a var declaration before its ':'
-    bool inVarSection = false;
-    bool inType = false;      // between ':' and ';' of a declaration
-    bool routineName = false; // the next name is a procedure's or a function's
-    for (size_t i = 0; i < script.size();) {
-        const char c = script[i];
-        if (c == '{') {
-            const size_t end = script.find('}', i);
-            i = end == std::string_view::npos ? script.size() : end + 1;
-        } else if (c == '/' && i + 1 < script.size() && script[i + 1] == '/') {
-            const size_t end = script.find('\n', i);
-            i = end == std::string_view::npos ? script.size() : end + 1;
-        } else if (c == '(' && i + 1 < script.size() && script[i + 1] == '*') {
-            const size_t end = script.find("*)", i + 2);
-            i = end == std::string_view::npos ? script.size() : end + 2;
-        } else if (c == '\'') {
-            const size_t end = script.find('\'', i + 1);
-            i = end == std::string_view::npos ? script.size() : end + 1;
-        } else if (isNameStart(c)) {
-            const size_t start = i;
-            while (i < script.size() && isNamePart(script[i]))
-                ++i;
-            const std::string word = toAsciiUpper(script.substr(start, i - start));
-            if (routineName) {
-                declared.insert(word);
-                routineName = false;
-            } else if (word == "VAR") {
-                inVarSection = true;
-                inType = false;
-                pending.clear();
-            } else if (word == "PROCEDURE" || word == "FUNCTION") {
-                routineName = true;
-                inVarSection = false;
-            } else if (word == "BEGIN" || word == "CONST" || word == "TYPE") {
-                inVarSection = false;
-            } else if (inVarSection && !inType) {
-                pending.push_back(word);
-            }
-        } else {
-            if (inVarSection && c == ':') {
-                declared.insert(pending.begin(), pending.end());
-                pending.clear();
-                inType = true;
-            } else if (inVarSection && c == ';') {
-                inType = false;
-                pending.clear();
-            }
-            ++i;
-        }
-    }
-    return declared;
-}
-
 // Binds every name the way a running report of the template would, and records what it binds.
 class RecordingHost final : public ExpressionHost {
 public:
-    RecordingHost(UsageBuilder& builder, const TemplateExpressions& names)
-        : builder_(builder), names_(names), scriptNames_(scriptDeclaredNames(names.scriptText)) {}
+    RecordingHost(UsageBuilder& builder, const TemplateExpressions& names, const ScriptDeclarations& script)
+        : builder_(builder), names_(names), scriptNames_(script.globalNames) {}
 
     std::optional<FieldKind> evidence;
     bool grouped = false;
@@ -192,7 +136,7 @@ public:
 private:
     UsageBuilder& builder_;
     const TemplateExpressions& names_;
-    std::unordered_set<std::string> scriptNames_;
+    const std::unordered_set<std::string>& scriptNames_;
 };
 
 // Reads `dataset."field"` at `at`; the position after the closing quote, or npos. Names are
@@ -340,12 +284,20 @@ TemplateUsage collectTemplateUsage(const Report& report, const FunctionRegistry&
     UsageBuilder builder;
     for (const DatasetEntry& entry : report.usedDatasets())
         (void)builder.dataset(entry.userName());
-    RecordingHost host(builder, names);
+    const ScriptDeclarations script = scanScriptDeclarations(names.scriptText);
+    RecordingHost host(builder, names, script);
     walkTree(report.root(), [&](const Component& component, size_t) {
         collectComponent(component, builder, host, functions);
         return true;
     });
     scanReferences(names.scriptText, builder, std::nullopt);
+    // How the script uses a field says more than its name (IntToStr(<ds."n">), 'x' + <ds."s">).
+    scanScriptFieldEvidence(
+        names.scriptText, script,
+        [&](std::string_view dataset, std::string_view field, std::optional<FieldKind> evidence) {
+            if (evidence)
+                builder.field(dataset, field, evidence, false);
+        });
     // Every declared variable: the data document replaces the template's own, so it carries the
     // template's value where that is a plain one ('enero', 12), not an expression.
     for (const Variable& variable : report.variables()) {
