@@ -109,35 +109,42 @@ std::string uniqueTitle(const std::string& name) {
 // A report whose script runs as the report starts and in its events. The data band lists
 // "lineas"; the title shows the script's global Titulo. Without a dialog the main block sets the
 // title and the band hides the row "Oculto"; with one, its OK button sets the title from the edit,
-// whose text the band keeps.
-std::string scriptedTemplate(bool withDialog) {
+// whose text the band keeps; a failing dialog page fails in its OnShow handler.
+enum class Dialog { None, Asked, FailsOnShow };
+std::string scriptedTemplate(Dialog dialogKind) {
+    const bool withDialog = dialogKind != Dialog::None;
     const std::string common =
         "var Titulo: String;&#13;&#10;"
         "function Etiqueta(S: String): String;&#13;&#10;"
         "begin&#13;&#10;  Result := &#39;Articulo: &#39; + UpperCase(S);&#13;&#10;end;&#13;&#10;";
     const std::string script =
         withDialog
-            ? common + "procedure Button1OnClick(Sender: TfrxComponent);&#13;&#10;"
-                       "begin&#13;&#10;  Titulo := &#39;Filtro: &#39; + Edit1.Text;&#13;&#10;end;&#13;&#10;"
-                       "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;"
-                       "begin&#13;&#10;  MasterData1.Visible := &#60;lineas.&#34;articulo&#34;&#62; = "
-                       "Edit1.Text;&#13;&#10;end;&#13;&#10;"
-                       "begin&#13;&#10;end."
+            ? common +
+                  "procedure Button1OnClick(Sender: TfrxComponent);&#13;&#10;"
+                  "begin&#13;&#10;  Titulo := &#39;Filtro: &#39; + Edit1.Text;&#13;&#10;end;&#13;&#10;"
+                  "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;"
+                  "begin&#13;&#10;  MasterData1.Visible := &#60;lineas.&#34;articulo&#34;&#62; = "
+                  "Edit1.Text;&#13;&#10;end;&#13;&#10;"
+                  "procedure DialogPage1OnShow(Sender: TfrxComponent);&#13;&#10;"
+                  "begin&#13;&#10;  Edit1.Text := IntToStr(StrToInt(&#39;doce&#39;));&#13;&#10;end;&#13;&#10;"
+                  "begin&#13;&#10;end."
             : common +
                   "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;"
                   "begin&#13;&#10;  MasterData1.Visible := &#60;lineas.&#34;articulo&#34;&#62; &#60;&#62; "
                   "&#39;Oculto&#39;;&#13;&#10;end;&#13;&#10;"
                   "begin&#13;&#10;  Titulo := &#39;Inventario &#39; + IntToStr(2026);&#13;&#10;end.";
     const std::string dialog =
-        withDialog ? "<TfrxDialogPage Name=\"DialogPage1\" Caption=\"Parametros\" Left=\"200\" Top=\"150\" "
-                     "Width=\"300\" Height=\"160\">"
-                     "<TfrxEditControl Name=\"Edit1\" Left=\"20\" Top=\"20\" Width=\"200\" Height=\"21\" "
-                     "Text=\"Regla\"/>"
-                     "<TfrxButtonControl Name=\"Button1\" Left=\"20\" Top=\"80\" Width=\"75\" Height=\"25\" "
-                     "Caption=\"Aceptar\" ModalResult=\"1\" OnClick=\"Button1OnClick\"/>"
-                     "<TfrxButtonControl Name=\"Button2\" Left=\"120\" Top=\"80\" Width=\"75\" Height=\"25\" "
-                     "Caption=\"Cancelar\" ModalResult=\"2\"/></TfrxDialogPage>"
-                   : "";
+        withDialog
+            ? std::string("<TfrxDialogPage Name=\"DialogPage1\" Caption=\"Parametros\" Left=\"200\" ") +
+                  (dialogKind == Dialog::FailsOnShow ? "OnShow=\"DialogPage1OnShow\" " : "") +
+                  "Top=\"150\" Width=\"300\" Height=\"160\">"
+                  "<TfrxEditControl Name=\"Edit1\" Left=\"20\" Top=\"20\" Width=\"200\" Height=\"21\" "
+                  "Text=\"Regla\"/>"
+                  "<TfrxButtonControl Name=\"Button1\" Left=\"20\" Top=\"80\" Width=\"75\" Height=\"25\" "
+                  "Caption=\"Aceptar\" ModalResult=\"1\" OnClick=\"Button1OnClick\"/>"
+                  "<TfrxButtonControl Name=\"Button2\" Left=\"120\" Top=\"80\" Width=\"75\" Height=\"25\" "
+                  "Caption=\"Cancelar\" ModalResult=\"2\"/></TfrxDialogPage>"
+            : "";
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
            "<TfrxReport Version=\"5.3.16\" ScriptLanguage=\"PascalScript\" ScriptText.Text=\"" +
            script + "\"><TfrxDataPage Name=\"Data\"/>" + dialog +
@@ -245,7 +252,7 @@ TEST_F(ProgramPrinting, EmptyBodyPrintsTheBuiltInTemplate) {
 // a function of the script formats each row's text, and a handler hides the band of one row.
 TEST_F(ProgramPrinting, TheTemplatesScriptDecidesWhatPrints) {
     LoopbackHttpServer server;
-    server.on("/app/fr3.php", Reply::ok(scriptedTemplate(false)));
+    server.on("/app/fr3.php", Reply::ok(scriptedTemplate(Dialog::None)));
     server.on("/app/getdata.php", Reply::ok(kScriptLines));
     const std::string title = uniqueTitle("inventario");
     const std::string text = printJob(server, "?p=0&f=" + title + "&print=1&printer=Oficina_Ventas", title);
@@ -256,7 +263,7 @@ TEST_F(ProgramPrinting, TheTemplatesScriptDecidesWhatPrints) {
 // button's handler and the edit's text decide what prints, in both of print mode's preparations.
 TEST_F(ProgramPrinting, AcceptedDialogPageDecidesWhatPrints) {
     LoopbackHttpServer server;
-    server.on("/app/fr3.php", Reply::ok(scriptedTemplate(true)));
+    server.on("/app/fr3.php", Reply::ok(scriptedTemplate(Dialog::Asked)));
     server.on("/app/getdata.php", Reply::ok(kScriptLines));
     const std::string title = uniqueTitle("filtro");
     const std::string text = printJob(server, "?p=0&f=" + title + "&print=1&printer=Oficina_Ventas", title,
@@ -265,32 +272,38 @@ TEST_F(ProgramPrinting, AcceptedDialogPageDecidesWhatPrints) {
 }
 
 // Closing the template's dialog page, or the print dialog, prints nothing and shows no preview;
-// the program ends normally.
+// nor does a dialog page whose handler fails, which the report's error box tells. The program
+// ends normally.
 TEST_F(ProgramPrinting, CancelledDialogsPrintNothing) {
     const struct {
         std::string name;
-        bool templateDialog;
+        Dialog dialog;
         std::string mode;
-        std::string modalClass; // the one modal window the user closes
+        std::string modalClass; // the one modal window, which the user closes
+        std::string caption;
+        std::string text; // in the window's text
     } cases[] = {
-        {"template's dialog page", true, "&print=1&show=1&printer=Oficina_Ventas",
-         "velkaro::report::DialogWindow"},
-        {"print dialog", false, "&print=1&show=1", "QPrintDialog"},
+        {"template's dialog page", Dialog::Asked, "&print=1&show=1&printer=Oficina_Ventas",
+         "velkaro::report::DialogWindow", "Parametros", ""},
+        {"print dialog", Dialog::None, "&print=1&show=1", "QPrintDialog", "", ""},
+        {"failing dialog handler", Dialog::FailsOnShow, "&print=1&show=1&printer=Oficina_Ventas",
+         "QMessageBox", "Error", "DialogPage1OnShow"},
     };
     for (const auto& c : cases) {
         LoopbackHttpServer server;
-        server.on("/app/fr3.php", Reply::ok(scriptedTemplate(c.templateDialog)));
+        server.on("/app/fr3.php", Reply::ok(scriptedTemplate(c.dialog)));
         server.on("/app/getdata.php", Reply::ok(kScriptLines));
-        const std::string title = uniqueTitle(c.templateDialog ? "dialogo" : "impresion");
+        const std::string title = uniqueTitle("cancelado" + std::to_string(&c - cases));
         const ProgramRun run = runProgram(
             {QString::fromStdString(commandUrl(server, "/app/fr3.php?p=0&f=" + title + c.mode))}, "reject");
         ASSERT_TRUE(run.finished) << c.name;
         EXPECT_EQ(run.exitCode, 0) << c.name;
         ASSERT_EQ(run.modals.size(), 1u) << c.name << "\n" << run.otherOutput;
         EXPECT_EQ(run.modals[0].className, c.modalClass) << c.name;
-        if (c.templateDialog) {
-            EXPECT_EQ(run.modals[0].caption, "Parametros");
+        if (!c.caption.empty()) {
+            EXPECT_EQ(run.modals[0].caption, c.caption) << c.name;
         }
+        EXPECT_NE(run.modals[0].text.find(c.text), std::string::npos) << c.name << ": " << run.modals[0].text;
         EXPECT_TRUE(jobsTitled(title).empty()) << c.name;
     }
 }
