@@ -157,7 +157,7 @@ TEST(PdfText, EachFaceEmbeddedOnceAndSubset) {
 
     const std::string fonts = run("pdffonts '" + path + "'");
     const std::regex row(
-        R"re(([A-Z]{6})\+(\S+)\s+(CID TrueType|CID Type 0C \(OT\))\s+Identity-H\s+(yes|no)\s+(yes|no)\s+(yes|no))re");
+        R"re(([A-Z]{6})\+(\S+)\s+(CID TrueType|CID Type 0C \(OT\))\s+(?:Identity-H|Custom)\s+(yes|no)\s+(yes|no)\s+(yes|no))re");
     std::map<std::string, int> names;
     for (auto it = std::sregex_iterator(fonts.begin(), fonts.end(), row); it != std::sregex_iterator();
          ++it) {
@@ -218,8 +218,12 @@ TEST(PdfText, SpacesExtractAsSpacesAfterANoBreakSpaceSharedTheirGlyph) {
     const std::string path = temporaryPath("spaces.pdf");
     writePages(path, pages);
     // pdftotext prints U+00A0 as a blank, so read the map itself: the glyph stands for U+0020.
+    // Its code is one byte (glyph ids below 0x80) or two, 0x8000 + id.
     char entry[16];
-    std::snprintf(entry, sizeof entry, "<%04X>", unsigned(words.glyphs[5]));
+    if (words.glyphs[5] < 0x80)
+        std::snprintf(entry, sizeof entry, "<%02X>", unsigned(words.glyphs[5]));
+    else
+        std::snprintf(entry, sizeof entry, "<%04X>", 0x8000u | words.glyphs[5]);
     const std::string map =
         run("qpdf --qdf --object-streams=disable '" + path + "' - | grep -a '^" + entry + "'");
     EXPECT_EQ(map, std::string(entry) + "<0020>\n");

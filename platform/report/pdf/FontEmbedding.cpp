@@ -37,27 +37,36 @@ std::string compress(std::string_view data) {
     return out;
 }
 
-void appendHexGlyph(std::string& out, uint16_t glyph) {
+// The code a page's strings use for the glyph (see FontFace::shortCodes).
+void appendHexCode(std::string& out, uint16_t glyph, bool shortCodes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     out.push_back('<');
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out.push_back(kDigits[(glyph >> shift) & 15]);
+    if (shortCodes && glyph < 0x80) {
+        out.push_back(kDigits[glyph >> 4]);
+        out.push_back(kDigits[glyph & 15]);
+    } else {
+        const unsigned code = shortCodes ? 0x8000u | glyph : glyph;
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out.push_back(kDigits[(code >> shift) & 15]);
+    }
     out.push_back('>');
 }
 
-std::string toUnicodeMap(std::vector<std::pair<uint16_t, std::string>> characters) {
+constexpr const char* kShortCodeSpace = "2 begincodespacerange\n<00><7F>\n<8000><FFFF>\nendcodespacerange\n";
+
+std::string toUnicodeMap(std::vector<std::pair<uint16_t, std::string>> characters, bool shortCodes) {
     std::sort(characters.begin(), characters.end(),
               [](const auto& left, const auto& right) { return left.first < right.first; });
     std::string map = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
-                      "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                      "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
+                      "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n";
+    map.append(shortCodes ? kShortCodeSpace : "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n");
     for (size_t start = 0; start < characters.size(); start += 100) {
         const size_t end = std::min(characters.size(), start + 100);
         appendInteger(map, int64_t(end - start));
         map.append(" beginbfchar\n");
         for (size_t i = start; i < end; ++i) {
-            appendHexGlyph(map, characters[i].first);
+            appendHexCode(map, characters[i].first, shortCodes);
             map.push_back('<');
             const std::string& text = characters[i].second;
             for (size_t position = 0; position < text.size();)
@@ -91,6 +100,26 @@ std::string widthArray(const FontFace& face, const std::vector<uint16_t>& glyphs
 }
 
 } // namespace
+
+int PdfDocument::shortCodesEncoding() {
+    if (shortCodesEncoding_)
+        return shortCodesEncoding_;
+    // One byte for glyph ids below 0x80 (most Latin letters, digits and signs in common faces),
+    // two bytes 0x8000 + id for the others; the CID is the glyph id either way.
+    std::string map = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>def\n"
+                      "/CMapName/ShortCodes-H def\n/CMapType 1 def\n";
+    map.append(kShortCodeSpace);
+    map.append("2 begincidrange\n<00><7F> 0\n<8000><FFFF> 0\nendcidrange\nendcmap\n"
+               "CMapName currentdict/CMap defineresource pop\nend\nend\n");
+    shortCodesEncoding_ = writer_.reserve();
+    writer_.writeStream(
+        shortCodesEncoding_,
+        "/Type/CMap/CMapName/ShortCodes-H"
+        "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/Filter/FlateDecode",
+        compress(map));
+    return shortCodesEncoding_;
+}
 
 void PdfDocument::writeFont(const FontFace& face, const DocumentFont& font) {
     std::vector<uint16_t> glyphs;
@@ -141,9 +170,18 @@ void PdfDocument::writeFont(const FontFace& face, const DocumentFont& font) {
     writer_.writeObject(cidFont, body);
 
     const int toUnicode = writer_.reserve();
-    writer_.writeStream(toUnicode, "/Filter/FlateDecode", compress(toUnicodeMap(font.characters)));
+    writer_.writeStream(toUnicode, "/Filter/FlateDecode",
+                        compress(toUnicodeMap(font.characters, face.shortCodes())));
 
-    body = "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[";
+    body = "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding";
+    if (face.shortCodes()) {
+        body.push_back(' ');
+        appendInteger(body, shortCodesEncoding());
+        body.append(" 0 R");
+    } else {
+        body.append("/Identity-H");
+    }
+    body.append("/DescendantFonts[");
     appendInteger(body, cidFont);
     body.append(" 0 R]/ToUnicode ");
     appendInteger(body, toUnicode);

@@ -27,6 +27,10 @@ public:
     [[nodiscard]] int faceIndex() const { return faceIndex_; }
     [[nodiscard]] unsigned glyphCount() const { return unsigned(widths_.size()); }
     [[nodiscard]] int unitsPerEm() const { return unitsPerEm_; }
+    // Faces of at most 0x8000 glyphs are written with short codes: glyph ids below 0x80 as one
+    // byte, the others as two bytes 0x8000 + id (the document's "short codes" encoding). Larger
+    // faces use two bytes, the glyph id, for every glyph.
+    [[nodiscard]] bool shortCodes() const { return widths_.size() <= 0x8000; }
     // The advance written to the font's width array, in 1/1000 em to two decimals (exact enough
     // that laid-out positions rarely need an adjustment); 0 for glyphs past the end.
     [[nodiscard]] double width(uint16_t glyph) const { return glyph < widths_.size() ? widths_[glyph] : 0; }

@@ -413,6 +413,7 @@ void PageContent::drawGlyphs(const GlyphRun& run) {
     content_.push_back('(');
     bool adjusted = false;
     const double toThousandths = 1000.0 / run.emSize;
+    const bool shortCodes = run.face->shortCodes();
     const double start = run.xs[0];
     double pen = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -426,8 +427,12 @@ void PageContent::drawGlyphs(const GlyphRun& run) {
             adjusted = true;
         }
         const uint16_t glyph = run.glyphs[i];
-        appendGlyphByte(content_, static_cast<unsigned char>(glyph >> 8));
-        appendGlyphByte(content_, static_cast<unsigned char>(glyph & 0xFF));
+        if (shortCodes && glyph < 0x80) {
+            appendGlyphByte(content_, static_cast<unsigned char>(glyph));
+        } else {
+            appendGlyphByte(content_, static_cast<unsigned char>((glyph >> 8) | (shortCodes ? 0x80 : 0)));
+            appendGlyphByte(content_, static_cast<unsigned char>(glyph & 0xFF));
+        }
         pen += run.face->width(glyph);
     }
     if (adjusted) {

@@ -79,6 +79,8 @@ private:
     int pictureObject(const PictureSource& picture);
     int writePicture(const PictureSource& picture);
     void writeFont(const FontFace& face, const DocumentFont& font);
+    // The CMap of FontFace::shortCodes, written once when first needed.
+    int shortCodesEncoding();
     int writeOutline();
 
     std::string fileIdentifier_; // random bytes, also the encryption's salt
@@ -89,6 +91,7 @@ private:
     std::string commonMediaBox_;
     std::string lastResources_;
     int lastResourcesObject_ = 0;
+    int shortCodesEncoding_ = 0;
     std::vector<double> pageHeights_;
     std::map<const FontFace*, DocumentFont> fonts_;
     std::vector<const FontFace*> fontOrder_;
