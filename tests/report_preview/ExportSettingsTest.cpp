@@ -101,5 +101,20 @@ TEST_F(ExportSettingsTest, EmptyAuthorIsTheReportsOwn) {
     EXPECT_THAT(info(), Not(HasSubstr("Oficina Central")));
 }
 
+TEST_F(ExportSettingsTest, ProtectionFlagsReachTheFile) {
+    ASSERT_TRUE(pdf.exportTo(pages.report, QString::fromStdString(path), nullptr));
+    EXPECT_THAT(info(), HasSubstr("Encrypted:       no")); // all four allowed: a plain file
+
+    pdf.settings.protection.copy = false;
+    pdf.settings.protection.modify = false;
+    ASSERT_TRUE(pdf.exportTo(pages.report, QString::fromStdString(path), nullptr));
+    const std::string text = info();
+    EXPECT_THAT(text, HasSubstr("print:yes"));
+    EXPECT_THAT(text, HasSubstr("copy:no"));
+    EXPECT_THAT(text, HasSubstr("change:no"));
+    EXPECT_THAT(text, HasSubstr("addNotes:yes"));
+    EXPECT_THAT(text, HasSubstr("Author:          Oficina Central")); // still readable by anyone
+}
+
 } // namespace
 } // namespace velkaro::report::preview

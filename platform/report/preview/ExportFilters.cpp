@@ -46,10 +46,10 @@ bool askPdfSettings(PdfFilterSettings& settings, QWidget* parent) {
     auto* subject = new QLineEdit(QString::fromStdString(settings.subject), &dialog);
     layout->addRow(QStringLiteral("Autor:"), author);
     layout->addRow(QStringLiteral("Asunto:"), subject);
-    QCheckBox* print = checkBox(layout, QStringLiteral("Permitir imprimir"), settings.allowPrint);
-    QCheckBox* modify = checkBox(layout, QStringLiteral("Permitir modificar"), settings.allowModify);
-    QCheckBox* copy = checkBox(layout, QStringLiteral("Permitir copiar"), settings.allowCopy);
-    QCheckBox* annotate = checkBox(layout, QStringLiteral("Permitir anotar"), settings.allowAnnotate);
+    QCheckBox* print = checkBox(layout, QStringLiteral("Permitir imprimir"), settings.protection.print);
+    QCheckBox* modify = checkBox(layout, QStringLiteral("Permitir modificar"), settings.protection.modify);
+    QCheckBox* copy = checkBox(layout, QStringLiteral("Permitir copiar"), settings.protection.copy);
+    QCheckBox* annotate = checkBox(layout, QStringLiteral("Permitir anotar"), settings.protection.annotate);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
@@ -61,10 +61,10 @@ bool askPdfSettings(PdfFilterSettings& settings, QWidget* parent) {
     settings.outline = outline->isChecked();
     settings.author = author->text().toStdString();
     settings.subject = subject->text().toStdString();
-    settings.allowPrint = print->isChecked();
-    settings.allowModify = modify->isChecked();
-    settings.allowCopy = copy->isChecked();
-    settings.allowAnnotate = annotate->isChecked();
+    settings.protection.print = print->isChecked();
+    settings.protection.modify = modify->isChecked();
+    settings.protection.copy = copy->isChecked();
+    settings.protection.annotate = annotate->isChecked();
     return true;
 }
 
@@ -76,6 +76,8 @@ pdf::PdfOptions pdfWriterOptions(const PdfFilterSettings& settings) {
     options.author = settings.author;
     options.subject = settings.subject;
     options.viewer = settings.viewer;
+    options.permissions = settings.protection;
+    options.quality = settings.quality;
     return options;
 }
 

@@ -51,8 +51,9 @@ struct PdfFilterSettings {
     bool outline = false;
     std::string author;  // empty: the report's own
     std::string subject; // empty: the report's own
-    // The protection flags: what a reader may do. All four allowed by default.
-    bool allowPrint = true, allowModify = true, allowCopy = true, allowAnnotate = true;
+    // The protection flags: what a reader may do; any restriction encrypts the file.
+    pdf::Permissions protection;
+    int quality = 95; // JPEG quality of pictures
     // HideToolbar, HideMenubar, HideWindowUI, FitWindow, CenterWindow, PrintScaling.
     pdf::ViewerPreferences viewer;
 };
