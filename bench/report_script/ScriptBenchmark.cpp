@@ -1,13 +1,22 @@
 // The time an OnBeforePrint handler of ten statements adds to the customer-list workload: the
-// handler runs once per row of the data band, 100,000 rows, through the engine's event
-// interface, reading fields and setting properties of the band's texts.
+// handler runs once per row of the data band, 100,000 rows, reading fields and setting properties
+// of the band's texts; first alone through the engine's event interface, then inside the
+// workload's whole preparation against the same preparation without a script.
+#include "DocumentBinding.h"
+
 #include "report/language/FunctionRegistry.h"
 #include "report/script/ScriptEvents.h"
+#include "report/script/ScriptedPreparation.h"
 #include "report/script/TemplateObjects.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -116,6 +125,81 @@ double runRows(const char* source, size_t rows) {
     return threadMilliseconds() - start;
 }
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Preparation {
+    double wallMilliseconds = 0;
+    double threadMilliseconds = 0;
+    size_t pages = 0;
+    bool prepared = false;
+};
+
+// The whole workload (listado.fr3, two passes) prepared with its data document, the handler
+// wired to the data band when there is one: what the script costs inside a real preparation,
+// the changes it makes to the texts read back on the rows where they change.
+Preparation prepareWorkload(const std::string& workload, const std::string& document, const char* handler) {
+    Report report;
+    report.setDatasetScope(DatasetScope::ReportLists);
+    if (!report.load(readFile(workload + "/listado.fr3")))
+        std::abort();
+    std::vector<std::unique_ptr<TUserDataset>> datasets;
+    std::vector<std::string> messages;
+    bindDataDocument(report, document, datasets, messages);
+    if (handler != nullptr) {
+        report.root().findByName("MasterData1")->setAttribute("OnBeforePrint", "MasterData1OnBeforePrint");
+        report.setScriptText(handler);
+    }
+    text::FontLibrary fonts;
+    ScriptedPreparation preparation(report, fonts);
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double threadStart = threadMilliseconds();
+    const PreparationResult result = preparation.prepare();
+    Preparation measured;
+    measured.threadMilliseconds = threadMilliseconds() - threadStart;
+    measured.wallMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    measured.pages = result.report.pages.size();
+    measured.prepared = result.outcome == PreparationOutcome::Prepared;
+    return measured;
+}
+
+int measureWorkload(size_t rows) {
+    const std::string workload = VELKARO_BENCH_WORKLOAD_DIR;
+    const std::string data = "/tmp/bench_script_" + std::to_string(getpid()) + ".json";
+    const std::string command =
+        "python3 '" + workload + "/gen_data.py' " + std::to_string(rows) + " '" + data + "' > /dev/null";
+    if (workload.empty() || std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "no se pudo generar la carga de prueba\n");
+        return 1;
+    }
+    const std::string document = readFile(data);
+    std::remove(data.c_str());
+    std::remove((data.substr(0, data.size() - 5) + ".meta.json").c_str());
+    std::printf("the workload through the engine (two passes, so the handler runs twice per row)\n");
+    struct Run {
+        const char* name;
+        const char* handler;
+    };
+    double without = 0;
+    for (const Run& run : {Run{"no script", nullptr}, Run{"empty handler", kEmptyHandler},
+                           Run{"ten-statement handler", kTenStatements}}) {
+        const Preparation measured = prepareWorkload(workload, document, run.handler);
+        if (!measured.prepared) {
+            std::fprintf(stderr, "%s: la preparación falló\n", run.name);
+            return 1;
+        }
+        if (run.handler == nullptr)
+            without = measured.threadMilliseconds;
+        std::printf("%s: %zu pages, %.1f ms wall, %.1f ms processor (%+.1f ms against no script)\n", run.name,
+                    measured.pages, measured.wallMilliseconds, measured.threadMilliseconds,
+                    measured.threadMilliseconds - without);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -123,8 +207,8 @@ int main(int argc, char** argv) {
     const double empty = runRows(kEmptyHandler, rows);
     const double ten = runRows(kTenStatements, rows);
     std::printf("rows: %zu\n", rows);
-    std::printf("processor time of the thread\n");
+    std::printf("the handler alone, processor time of the thread\n");
     std::printf("empty handler: %.1f ms (%.0f ns per row)\n", empty, empty * 1e6 / double(rows));
     std::printf("ten-statement handler: %.1f ms (%.0f ns per row)\n", ten, ten * 1e6 / double(rows));
-    return 0;
+    return measureWorkload(rows);
 }

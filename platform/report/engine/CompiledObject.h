@@ -74,7 +74,8 @@ struct CompiledObject {
     ObjectAlign align = ObjectAlign::None; // Bottom and Client follow a stretched band's height
     bool visible = true;
     bool printable = true;
-    uint32_t revision = 0; // the component's revision when it was last read
+    uint32_t revision = 0;       // the component's revision when it was last read
+    uint64_t styleSignature = 0; // styleSignature() of the component when its style was read
 
     std::unique_ptr<TextObject> text; // Text, and the caption of a barcode
     LineItem line;                    // Line: from/to relative to the band

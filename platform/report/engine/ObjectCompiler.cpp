@@ -226,6 +226,7 @@ CompiledObject ObjectCompiler::compileObject(Component& component, const Compone
         break;
     }
     object.revision = component.revision();
+    object.styleSignature = styleSignature(component);
     return object;
 }
 

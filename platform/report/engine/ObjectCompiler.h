@@ -16,6 +16,10 @@ void applyAlign(Box& box, ObjectAlign align, const Component& band);
 // Whether an object has a font of its own; otherwise it prints with its band's.
 [[nodiscard]] bool hasOwnFont(const Component& component);
 
+// The attributes that make an object's style (all but place, size, visibility and text), as one
+// number that changes when any of them does.
+[[nodiscard]] uint64_t styleSignature(const Component& component);
+
 // Reads each template object once per preparation: geometry, shared frame and fill, fonts
 // resolved to faces, texts compiled with their display formats, conditions compiled. The shared
 // tables it fills (appearances, text formats, names, pictures) are those of the final report.

@@ -1,5 +1,10 @@
 #include "report/engine/ObjectCompiler.h"
 
+#include "base/AsciiCase.h"
+
+#include <algorithm>
+#include <array>
+
 namespace velkaro::report {
 
 namespace {
@@ -12,7 +17,32 @@ bool sameStyle(const text::TextStyle& a, const text::TextStyle& b) {
            a.underlines == b.underlines && a.rightToLeft == b.rightToLeft;
 }
 
+// What a handler changes on most rows (place, size, visibility, text) is read directly; anything
+// else it changes (font, frame, fill, alignment...) means reading the style again.
+constexpr std::array kReadDirectly{std::string_view("Text"),    std::string_view("Memo.Text"),
+                                   std::string_view("Visible"), std::string_view("Printable"),
+                                   std::string_view("Left"),    std::string_view("Top"),
+                                   std::string_view("Width"),   std::string_view("Height"),
+                                   std::string_view("Tag"),     std::string_view("Name")};
+
 } // namespace
+
+uint64_t styleSignature(const Component& component) {
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    auto add = [&hash](std::string_view text) {
+        for (const char c : text)
+            hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+        hash = (hash ^ 0xFFu) * 1099511628211ull;
+    };
+    for (const Attribute& attribute : component.attributes()) {
+        if (std::any_of(kReadDirectly.begin(), kReadDirectly.end(),
+                        [&](std::string_view name) { return equalsIgnoreAsciiCase(name, attribute.name); }))
+            continue;
+        add(attribute.name);
+        add(attribute.value);
+    }
+    return hash;
+}
 
 uint32_t ObjectCompiler::internTextFormat(const Font& font, const text::TextStyle& style) {
     for (size_t i = tables_.textFormats.size(); i > 0; --i) {
@@ -39,6 +69,12 @@ void ObjectCompiler::refreshObject(CompiledObject& object, const Component& band
     object.align = view.align;
     object.visible = view.visible;
     object.printable = view.printable;
+    if (object.kind == CompiledKind::Line)
+        compileLine(object, component); // its end points follow the box
+    const uint64_t signature = styleSignature(component);
+    if (signature == object.styleSignature)
+        return;
+    object.styleSignature = signature;
     if (object.kind != CompiledKind::Gradient)
         object.appearance = internAppearance({readFrame(component), readFill(component)});
     switch (object.kind) {
@@ -54,9 +90,6 @@ void ObjectCompiler::refreshObject(CompiledObject& object, const Component& band
         text.fontColor = font.color;
         break;
     }
-    case CompiledKind::Line:
-        compileLine(object, component);
-        break;
     case CompiledKind::Shape:
         compileShape(object, component);
         break;
@@ -66,6 +99,7 @@ void ObjectCompiler::refreshObject(CompiledObject& object, const Component& band
     case CompiledKind::Picture:
         object.picture.appearance = object.appearance;
         break;
+    case CompiledKind::Line:
     case CompiledKind::Barcode:
     case CompiledKind::Gradient:
     case CompiledKind::FrameOnly:
