@@ -18,43 +18,6 @@ ReportDiagnostic scriptFailure(const ScriptError& error, DiagnosticStage stage) 
     return diagnostic;
 }
 
-class GlobalsOfScript final : public ScriptGlobals {
-public:
-    GlobalsOfScript(const Script& script, ScriptObjects& objects) : script_(script), objects_(objects) {}
-    std::optional<size_t> findGlobal(std::string_view name) const override {
-        return script_.findGlobal(name);
-    }
-    Variant globalValue(size_t index) const override { return script_.globalValue(index); }
-
-    std::optional<size_t> findObjectMember(std::string_view name) const override {
-        const size_t dot = name.find('.');
-        const std::string_view object = name.substr(0, dot);
-        if (dot == std::string_view::npos || dot + 1 == name.size() || !objects_.hasObject(object))
-            return std::nullopt;
-        Member member{std::string(object), {}};
-        for (std::string_view rest = name.substr(dot + 1); !rest.empty();) {
-            const size_t next = rest.find('.');
-            member.steps.push_back({std::string(rest.substr(0, next)), {}, false});
-            rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
-        }
-        members_.push_back(std::move(member));
-        return members_.size() - 1;
-    }
-    Variant objectMemberValue(size_t index) const override {
-        const Member& member = members_.at(index);
-        return objects_.read(member.object, member.steps);
-    }
-
-private:
-    struct Member {
-        std::string object;
-        std::vector<MemberStep> steps;
-    };
-    const Script& script_;
-    ScriptObjects& objects_;
-    mutable std::vector<Member> members_; // bound while texts compile, read as they print
-};
-
 } // namespace
 
 ScriptedPreparation::ScriptedPreparation(Report& report, text::FontLibrary& fonts)
@@ -68,7 +31,7 @@ ScriptedPreparation::ScriptedPreparation(Report& report, text::FontLibrary& font
         script_->addCompileErrorsTo(compileDiagnostics_);
         addMissingHandlerNotes(report.root(), *script_, compileDiagnostics_);
         events_ = std::make_unique<ScriptEvents>(*script_);
-        globals_ = std::make_unique<GlobalsOfScript>(*script_, objects_);
+        globals_ = std::make_unique<ScriptTextNames>(*script_, objects_);
     } catch (const ScriptError& error) {
         compileDiagnostics_.add(scriptFailure(error, DiagnosticStage::Compile));
         compileFailed_ = true;

@@ -5,6 +5,7 @@
 #include "report/script/ReportScriptHost.h"
 #include "report/script/Script.h"
 #include "report/script/ScriptEvents.h"
+#include "report/script/ScriptTextNames.h"
 #include "report/script/TemplateObjects.h"
 
 #include <memory>
