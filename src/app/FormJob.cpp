@@ -184,6 +184,23 @@ void FormJobSurroundings::showReport() {
     velkaro::report::preview::PreviewSetup setup = velkaro::report::preview::previewSetupOf(form_.frxReport1);
     setup.exports = &form_.exportFilters;
     setup.messages = &form_.frxReport1.messageSink();
+    // Configurar página prepares again the way these pages were made.
+    setup.pageSetup = velkaro::report::preview::pageSetupAction(
+        form_.frxReport1, [this](QWidget* parent) -> std::optional<velkaro::report::PreparedReport> {
+            velkaro::report::DiagnosticList again;
+            std::optional<velkaro::report::PreparedReport> pages;
+            if (startPreparation(again) == Start::Go) {
+                velkaro::report::ReportEngine engine(form_.frxReport1, form_.fonts,
+                                                     form_.templateScript.functions());
+                setUpEngine(engine);
+                velkaro::report::PreparationResult prepared =
+                    velkaro::report::preview::prepareWithProgress(engine, parent);
+                addAll(again, prepared.diagnostics);
+                pages = std::move(prepared.report);
+            }
+            showPreparationProblems(form_, again);
+            return pages;
+        });
     velkaro::report::preview::showPreview(form_.preparedReport, std::move(setup), nullptr);
 }
 
