@@ -22,6 +22,7 @@ namespace {
 constexpr int kHandleSize = 6;
 constexpr int kDragThreshold = 2;
 constexpr double kSnapPixels = 5;
+constexpr int32_t kButtonFace = int32_t(0xFF00000F);                     // clBtnFace
 constexpr double kGridStep = 10.0 * PageView::kUnitsPerMillimetre / 4.0; // 2.5 mm
 
 bool isReportPage(const Component& page) {
@@ -31,6 +32,21 @@ bool isReportPage(const Component& page) {
 // Keeps two decimals, as the templates write them, so that moves do not pile up noise.
 double rounded(double value) {
     return std::round(value * 100.0) / 100.0;
+}
+
+// Whether an item draws all four sides of a frame (a line counts as drawn).
+bool wholeFrame(const PageItem& item, const PreparedReport& tables) {
+    const uint32_t appearance = std::visit(
+        [](const auto& one) -> uint32_t {
+            if constexpr (requires { one.appearance; })
+                return one.appearance;
+            else
+                return kNoIndex;
+        },
+        item);
+    if (std::holds_alternative<LineItem>(item))
+        return true;
+    return appearance < tables.appearances.size() && tables.appearances[appearance].frame.sides == 0xF;
 }
 
 } // namespace
@@ -118,7 +134,10 @@ void PageView::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), QColor(0xd8, 0xd8, 0xd8));
     const QRectF paper = paperRect();
     const QRectF paperPixels(toWidget(paper.topLeft()), toWidget(paper.bottomRight()));
-    painter.fillRect(paperPixels, Qt::white);
+    // A dialog page shows its window colour (by default the button face), a report page white paper.
+    painter.fillRect(paperPixels, componentKind(page_->className()) == ComponentKind::DialogPage
+                                      ? render::toQColor(page_->color("Color", kButtonFace))
+                                      : QColor(Qt::white));
     paintGrid(painter, paper);
     if (isReportPage(*page_)) {
         const PageSetup setup = readPageSetup(*page_);
@@ -246,7 +265,7 @@ void PageView::paintObjects(QPainter& painter, const std::vector<Component*>& ob
         const PageItem* item = canvas_->itemFor(one);
         if (item == nullptr) {
             paintPlaceholder(painter, box, *one.object, zoom_);
-        } else if (!std::holds_alternative<LineItem>(*item) && readFrame(*one.object).sides != 0xF) {
+        } else if (!wholeFrame(*item, canvas_->tables())) {
             // Objects without a whole frame still show where they are, as in any designer.
             painter.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DotLine));
             painter.setBrush(Qt::NoBrush);
