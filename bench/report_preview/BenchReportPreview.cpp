@@ -126,6 +126,24 @@ int main(int argc, char** argv) {
                 "page)\n",
                 window.pageView().devicePixelRatioF(), prepared.report.pages.size(), preparation, firstPage,
                 pagingSeconds, pages ? pagingSeconds * 1000 / pages : 0.0);
+    // Reading page by page: a pause on each page (the next one is painted ahead meanwhile), then
+    // PageDown; only the time to show the next page counts.
+    double shownSeconds = 0;
+    const int read = std::min(20, window.pageView().pageCount() - 1 - pages);
+    for (int page = pages + 1; page <= pages + read; ++page) {
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QElapsedTimer shown;
+        shown.start();
+        window.pageView().goToPage(page);
+        window.pageView().viewport()->repaint();
+        shownSeconds += seconds(shown);
+    }
+    if (read > 0)
+        std::printf("reading with pauses: next page shown in %.1f ms (%d pages)\n",
+                    shownSeconds * 1000 / read, read);
     // Miniaturas on the whole report: the list and the thumbnails it shows.
     QElapsedTimer thumbnails;
     thumbnails.start();

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStandardPaths>
@@ -160,6 +161,26 @@ TEST_F(PreviewWindowTest, ModalPreviewEndsWithEscOrTheCloseButton) {
         showPreview(pages.report, setup, nullptr); // returns only when the window is closed
         EXPECT_TRUE(seen) << (useEsc ? "Esc" : "close button");
     }
+}
+
+TEST_F(PreviewWindowTest, NextPageIsPaintedAheadWhileTheViewIsStill) {
+    PreviewWindow window(pages.report, setup);
+    window.resize(900, 700);
+    window.show();
+    PageView& view = window.pageView();
+    QApplication::processEvents();
+    ASSERT_TRUE(view.isCached(0));
+    EXPECT_FALSE(view.isCached(1));
+    QElapsedTimer still;
+    still.start();
+    while (!view.isCached(1) && still.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(view.isCached(1));
+    // Paging on shows the page painted ahead without painting it again.
+    const int painted = view.pagesPainted();
+    view.goToPage(1);
+    view.viewport()->repaint();
+    EXPECT_EQ(view.pagesPainted(), painted);
 }
 
 TEST_F(PreviewWindowTest, PdfFilterWritesThePages) {

@@ -17,12 +17,31 @@ namespace {
 constexpr int kGap = 10; // between pages and around them, screen pixels
 constexpr size_t kCachedPages = 8;
 constexpr double kMinZoom = 0.1, kMaxZoom = 8.0;
+constexpr int kPaintAheadDelay = 60; // ms of stillness before the next page is painted ahead
 } // namespace
 
 PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    paintAhead_.setSingleShot(true);
+    paintAhead_.setInterval(kPaintAheadDelay);
+    connect(&paintAhead_, &QTimer::timeout, this, &PageView::paintAhead);
+}
+
+bool PageView::isCached(int page) const {
+    return std::any_of(cache_.begin(), cache_.end(),
+                       [page](const auto& cached) { return cached.first == page; });
+}
+
+void PageView::paintAhead() {
+    if (!report_ || tops_.empty())
+        return;
+    const int bottom = verticalScrollBar()->value() + viewport()->height();
+    const auto after = std::upper_bound(tops_.begin(), tops_.end(), bottom);
+    const int next = int(after - tops_.begin()); // the first page below the view
+    if (next < pageCount() && !isCached(next))
+        (void)pageImage(next);
 }
 
 void PageView::setReport(PreparedReport* report) {
@@ -153,6 +172,7 @@ const QImage& PageView::pageImage(int page) {
 void PageView::paintEvent(QPaintEvent* event) {
     if (!report_)
         return;
+    paintAhead_.start(); // again: only once the view has been still
     QPainter painter(viewport());
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRect visible = event->rect().translated(scroll);

@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QTimer>
 
 #include <list>
 #include <memory>
@@ -22,7 +23,9 @@ struct PageMark {
 
 // The pages of a prepared report one under the other, scrolled continuously. Pages are painted on
 // demand from the prepared pages at the zoom and the screen's device pixel ratio, and the last
-// few stay cached as images so that scrolling back and forth does not paint them again.
+// few stay cached as images so that scrolling back and forth does not paint them again. When the
+// view has been still for a moment, the page after the last one shown is painted ahead, so that
+// the next page comes up at once.
 // Zoom 1 shows a page at its real size on a 96 dpi screen.
 //
 // In editing mode (the page editor) a click selects the topmost item under the mouse, dragging or
@@ -65,6 +68,7 @@ public:
     [[nodiscard]] QPoint viewportPoint(int page, Point onPage) const;
     // Pages painted since the view was made (for the benchmark).
     [[nodiscard]] int pagesPainted() const { return pagesPainted_; }
+    [[nodiscard]] bool isCached(int page) const;
 
 signals:
     void currentPageChanged(int page);
@@ -87,6 +91,7 @@ private:
     [[nodiscard]] QRect pageRect(int page) const; // in content coordinates
     const QImage& pageImage(int page);
     void reportPageChange();
+    void paintAhead();
     // The page under a viewport point and the point in page units; page -1 between pages.
     [[nodiscard]] std::pair<int, Point> pageAt(QPoint viewportPoint) const;
     void select(ItemRef item);
@@ -103,6 +108,7 @@ private:
     int currentMark_ = -1;
     int lastReportedPage_ = -1;
     int pagesPainted_ = 0;
+    QTimer paintAhead_;
     bool editing_ = false;
     ItemRef selection_;
     bool dragging_ = false, dragMoved_ = false;
