@@ -2,6 +2,7 @@
 
 #include "report/script/PreparationObjects.h"
 #include "report/script/ReportScriptHost.h"
+#include "report/script/ScriptTextNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,18 +49,6 @@ struct TemplateScript::Parts {
     Objects objects;
 };
 
-class TemplateScript::Globals final : public ScriptGlobals {
-public:
-    explicit Globals(const Script& script) : script_(script) {}
-    std::optional<size_t> findGlobal(std::string_view name) const override {
-        return script_.findGlobal(name);
-    }
-    Variant globalValue(size_t index) const override { return script_.globalValue(index); }
-
-private:
-    const Script& script_;
-};
-
 TemplateScript::TemplateScript(Report& report, std::function<void(const std::string&)> showMessage)
     : report_(report), showMessage_(std::move(showMessage)) {}
 
@@ -83,7 +72,7 @@ void TemplateScript::compile() {
         script_->addCompileErrorsTo(compileProblems_);
         addMissingHandlerNotes(report_.root(), *script_, compileProblems_);
         events_ = std::make_unique<ScriptEvents>(*script_);
-        globals_ = std::make_unique<Globals>(*script_);
+        globals_ = std::make_unique<ScriptTextNames>(*script_, parts_->objects);
     } catch (const ScriptError& error) {
         compileProblems_.add(scriptFailure(error, DiagnosticStage::Compile));
         compileFailed_ = true;

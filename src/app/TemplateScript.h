@@ -41,7 +41,8 @@ public:
     [[nodiscard]] velkaro::report::Script* script() { return script_.get(); }
     // The report language's functions, plus the script's own when there is a script.
     [[nodiscard]] const velkaro::report::FunctionRegistry& functions() const;
-    // nullptr when there is no script.
+    // What texts name of the script (its globals, objects' properties as in [Edit1.Text]); nullptr
+    // when there is no script.
     [[nodiscard]] const velkaro::report::ScriptGlobals* globals() const;
     // Answers the script's Engine members from the running pass; nullptr when there is no script.
     [[nodiscard]] velkaro::report::PreparationControlListener* controlListener();
@@ -52,7 +53,6 @@ public:
 
 private:
     class Objects;
-    class Globals;
     struct Parts;
 
     velkaro::report::Report& report_;
@@ -61,7 +61,7 @@ private:
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<velkaro::report::Script> script_;
     std::unique_ptr<velkaro::report::ScriptEvents> events_;
-    std::unique_ptr<Globals> globals_;
+    std::unique_ptr<velkaro::report::ScriptGlobals> globals_;
     velkaro::report::DiagnosticList compileProblems_;
     bool compileFailed_ = false;
 };

@@ -107,9 +107,9 @@ std::string uniqueTitle(const std::string& name) {
 }
 
 // A report whose script runs as the report starts and in its events. The data band lists
-// "lineas"; the title shows the script's global Titulo. Without a dialog the main block sets the
-// title and the band hides the row "Oculto"; with one, its OK button sets the title from the edit,
-// whose text the band keeps; a failing dialog page fails in its OnShow handler.
+// "lineas"; the title shows the script's global Titulo (and the dialog's edit). Without a dialog
+// the main block sets the title and the band hides the row "Oculto"; with one, its OK button sets
+// the title from the edit, whose text the band keeps; a failing dialog page fails in OnShow.
 enum class Dialog { None, Asked, FailsOnShow };
 std::string scriptedTemplate(Dialog dialogKind) {
     const bool withDialog = dialogKind != Dialog::None;
@@ -150,7 +150,9 @@ std::string scriptedTemplate(Dialog dialogKind) {
            script + "\"><TfrxDataPage Name=\"Data\"/>" + dialog +
            "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">"
            "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"20\" Top=\"0\" Width=\"700\">"
-           "<TfrxMemoView Name=\"Memo2\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"18\" Text=\"[Titulo]\"/>"
+           "<TfrxMemoView Name=\"Memo2\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"18\" Text=\"[Titulo]" +
+           (withDialog ? " / [Edit1.Text]" : "") +
+           "\"/>"
            "</TfrxReportTitle>"
            "<TfrxMasterData Name=\"MasterData1\" Height=\"20\" Top=\"40\" Width=\"700\" "
            "DataSetName=\"lineas\" "
@@ -268,7 +270,7 @@ TEST_F(ProgramPrinting, AcceptedDialogPageDecidesWhatPrints) {
     const std::string title = uniqueTitle("filtro");
     const std::string text = printJob(server, "?p=0&f=" + title + "&print=1&printer=Oficina_Ventas", title,
                                       {"velkaro::report::DialogWindow"});
-    EXPECT_EQ(text, "Filtro: Regla\nArticulo: REGLA\n");
+    EXPECT_EQ(text, "Filtro: Regla / Regla\nArticulo: REGLA\n");
 }
 
 // Closing the template's dialog page, or the print dialog, prints nothing and shows no preview;
