@@ -1,14 +1,20 @@
 #include "report/designer/CanvasItems.h"
 #include "report/designer/PageView.h"
 #include "report/designer/ReportDesigner.h"
+#include "report/model/ObjectOptions.h"
 #include "report/model/Picture.h"
 #include "report/model/Report.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace velkaro::report;
 using namespace velkaro::report::designer;
@@ -143,4 +149,44 @@ TEST(CanvasItems, ThePageViewPaintsFillsAndPicturesAsTheyPrint) {
     for (int x = code.left(); x <= code.right(); ++x)
         dark += image.pixelColor(x, code.top() + 10).lightness() < 60 ? 1 : 0;
     EXPECT_GT(dark, 10);
+}
+
+// Every object of every corpus template gets its item (or, for dialog controls and subreports,
+// its own drawing), and the items paint.
+TEST(CanvasItems, EveryCorpusPageIsDrawn) {
+    size_t templates = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VELKARO_CORPUS_DIR)) {
+        if (entry.path().extension() != ".fr3")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        Report report(nullptr, velkaro::CodePage::Windows1252);
+        report.load(bytes.str());
+        DesignerDocument document(report);
+        CanvasItems canvas;
+        for (Component* page : document.pages()) {
+            PageView view(document, *page);
+            std::vector<Component*> objects = DesignerDocument::objectsOf(*page);
+            for (Component* band : DesignerDocument::bandsOf(*page)) {
+                const std::vector<Component*> inBand = DesignerDocument::objectsOf(*band);
+                objects.insert(objects.end(), inBand.begin(), inBand.end());
+            }
+            std::vector<CanvasItems::Placed> placed;
+            for (const Component* object : objects) {
+                placed.push_back(placedOnPage(view, *object));
+                const ObjectKind kind = objectKind(object->className());
+                const bool drawnByTheRenderer = kind != ObjectKind::Other && kind != ObjectKind::Subreport;
+                EXPECT_EQ(canvas.itemFor(placed.back()) != nullptr, drawnByTheRenderer) << object->name();
+            }
+            QImage image(400, 560, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.scale(0.5, 0.5);
+            canvas.paint(painter, placed, QRectF(0, 0, 800, 1120));
+        }
+        ++templates;
+    }
+    EXPECT_GT(templates, 0u);
 }
