@@ -14,18 +14,7 @@ namespace velkaro::report::designer {
 void addCanvasCommands(QToolBar& toolbar, ReportDesigner& designer) {
     auto shown = [&designer] { return designer.pageView(designer.tabs()->currentIndex()); };
     toolbar.addSeparator();
-    toolbar.addAction(QStringLiteral("Cortar"), &designer, [shown] {
-        if (PageView* view = shown())
-            view->cut();
-    });
-    toolbar.addAction(QStringLiteral("Copiar"), &designer, [shown] {
-        if (PageView* view = shown())
-            view->copy();
-    });
-    toolbar.addAction(QStringLiteral("Pegar"), &designer, [shown] {
-        if (PageView* view = shown())
-            view->paste();
-    });
+    // Insertar first: the toolbar is long and its end folds away on narrow windows.
     auto* menu = new QMenu(QStringLiteral("Insertar"), &designer);
     const std::pair<InsertKind::Group, const char*> groups[] = {
         {InsertKind::Group::Band, "Bandas"},
@@ -51,6 +40,18 @@ void addCanvasCommands(QToolBar& toolbar, ReportDesigner& designer) {
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     toolbar.addWidget(button);
+    toolbar.addAction(QStringLiteral("Cortar"), &designer, [shown] {
+        if (PageView* view = shown())
+            view->cut();
+    });
+    toolbar.addAction(QStringLiteral("Copiar"), &designer, [shown] {
+        if (PageView* view = shown())
+            view->copy();
+    });
+    toolbar.addAction(QStringLiteral("Pegar"), &designer, [shown] {
+        if (PageView* view = shown())
+            view->paste();
+    });
 }
 
 } // namespace velkaro::report::designer

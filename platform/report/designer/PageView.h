@@ -17,10 +17,12 @@ class CanvasItems;
 struct InsertKind;
 
 // One page of the template drawn for editing: the paper at its size with margins, rulers in cm
-// and a grid, the bands as named strips, the objects as frames with their raw text. Picks and
-// edits through the document: click, Shift+click and rubber band select; a drag moves the
-// selection (the corner handle resizes it); arrows move, Shift+arrows resize, Ctrl for fine
-// steps; Delete removes. A drag is one undo step.
+// and a grid, the bands as named strips, the objects as they print (CanvasItems; texts show their
+// expressions as written), dialog controls as the dialog shows them. Picks and edits through the
+// document: click, Shift+click and rubber band select; a drag moves the selection (the corner
+// handle resizes it), locking onto other objects' edges with guide lines, else onto the grid;
+// arrows move, Shift+arrows resize, Ctrl for fine steps and free drags; Delete removes; Ctrl+X,
+// Ctrl+C and Ctrl+V cut, copy and paste. A drag is one undo step.
 class PageView final : public QWidget {
     Q_OBJECT
 
