@@ -94,7 +94,8 @@ TEST(Fr3renderPdf, WorkloadMatchesItsDumpAndItsTotal) {
               std::string::npos);
 }
 
-// A prepared report as the preview saves it: two pages, a text on each.
+// A prepared report as the preview saves it: two pages, a text on each, an unticked check box
+// that shows a cross.
 constexpr const char* kPreparedReport = R"xml(<?xml version="1.0"?>
 <preparedreport version="1" name="Guardado" title="Guardado" author="" subject="">
  <appearances>
@@ -107,6 +108,7 @@ constexpr const char* kPreparedReport = R"xml(<?xml version="1.0"?>
  <pictures />
  <page width="793.7" height="1122.5" paper="9" landscape="false" left="37.8" top="37.8" right="37.8" bottom="37.8">
   <text x="100" y="100" w="300" h="20" color="0" appearance="0" format="0" name="0" clipped="true">Cañón de Añisclo</text>
+  <checkbox x="100" y="300" w="40" h="40" checked="false" kind="1" unchecked-kind="0" color="0" />
  </page>
  <page width="793.7" height="1122.5" paper="9" landscape="false" left="37.8" top="37.8" right="37.8" bottom="37.8">
   <text x="100" y="200" w="300" h="20" color="0" appearance="0" format="0" name="0" clipped="true">Segunda página</text>
@@ -129,6 +131,9 @@ TEST(Fr3renderPdf, PreparedReportFileGoesToPdfAndDump) {
     EXPECT_NEAR(words[0].xMin, 102 * 0.75, 0.5);
     EXPECT_GT(words[0].yMin, 200 * 0.75);
     EXPECT_LT(words[0].yMax, 220 * 0.75);
+    EXPECT_EQ(run("pdftoppm -r 72 -f 1 -l 1 -x 90 -y 240 -W 1 -H 1 '" + pdf + "' | tail -c 3"),
+              std::string(3, '\0'))
+        << "the cross's centre";
 
     // Not such a file: a message and exit 1; a template's options with it: the usage, exit 2.
     std::ofstream(temporaryPath("roto.fp3"), std::ios::binary) << "<preparedreport version=\"1\"><page";
@@ -137,6 +142,29 @@ TEST(Fr3renderPdf, PreparedReportFileGoesToPdfAndDump) {
     EXPECT_NE(run(failing).find("roto.fp3: "), std::string::npos);
     EXPECT_EQ(WEXITSTATUS(std::system((tool + " --fp3 '" + saved + "' --data x.json 2> /dev/null").c_str())),
               2);
+}
+
+TEST(Fr3renderPdf, UntickedCheckBoxesShowTheirUncheckStyle) {
+    const std::string templatePath = temporaryPath("casillas.fr3");
+    std::ofstream(templatePath, std::ios::binary) << R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="5.3.16">
+<TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+  <TfrxReportTitle Name="Titulo" Left="0" Top="0" Width="718" Height="60">
+    <TfrxCheckBoxView Name="Cruz" Left="0" Top="0" Width="40" Height="40" Checked="False" UncheckStyle="usCross"/>
+    <TfrxCheckBoxView Name="Vacia" Left="100" Top="0" Width="40" Height="40" Checked="False"/>
+  </TfrxReportTitle>
+</TfrxReportPage>
+</TfrxReport>
+)";
+    const std::string pdf = temporaryPath("casillas.pdf");
+    run(std::string(VELKARO_BINARY_DIR) + "/fr3render '" + templatePath + "' --pdf '" + pdf + "'");
+    // The boxes' centres, 10 mm margins: (57.8, 57.8) and (157.8, 57.8) in 1/96 inch.
+    const auto pixel = [&](int x, int y) {
+        return run("pdftoppm -r 72 -x " + std::to_string(x) + " -y " + std::to_string(y) + " -W 1 -H 1 '" +
+                   pdf + "' | tail -c 3");
+    };
+    EXPECT_EQ(pixel(43, 43), std::string(3, '\0')) << "usCross: a cross";
+    EXPECT_EQ(pixel(118, 43), std::string(3, '\xFF')) << "usEmpty: nothing";
 }
 
 } // namespace

@@ -96,6 +96,17 @@ TEST(RendererAgreement, TextsFramesFillsAndPicturesLookAlike) {
     picture.box = picture.drawRectangle = {60, 200, 100, 100};
     picture.picture = 0;
     page.items.push_back(picture);
+    CheckBoxItem unticked; // shows its unticked mark, a cross
+    unticked.box = {200, 200, 60, 60};
+    unticked.kind = CheckKind::Check;
+    unticked.uncheckedKind = CheckKind::Cross;
+    page.items.push_back(unticked);
+    CheckBoxItem ticked;
+    ticked.box = {300, 200, 60, 60};
+    ticked.checked = true;
+    ticked.kind = CheckKind::Check;
+    ticked.uncheckedKind = CheckKind::Cross;
+    page.items.push_back(ticked);
     report.pages.push_back(page);
 
     render::PagePainter painter(report);
@@ -123,6 +134,10 @@ TEST(RendererAgreement, TextsFramesFillsAndPicturesLookAlike) {
         {"top side of the frame", {70, 118, 380, 4}},
         {"opaque half of the picture", {65, 205, 40, 90}},
         {"transparent half of the picture", {115, 205, 40, 90}},
+        {"unticked box's cross", {200, 200, 60, 60}},
+        {"cross's centre", {220, 220, 20, 20}},
+        {"ticked box's check", {300, 200, 60, 60}},
+        {"check's upper left, empty", {305, 205, 20, 15}},
     };
     for (const Region& region : regions) {
         SCOPED_TRACE(region.what);

@@ -231,6 +231,14 @@ TEST_F(ReportPdf, ShapesLinesBarcodesAndCheckBoxes) {
     check.checked = true;
     check.kind = CheckKind::Cross;
     page.items.push_back(check);
+    CheckBoxItem unticked; // a line mark while unticked
+    unticked.box = {500, 300, 40, 40};
+    unticked.uncheckedKind = CheckKind::LineMark;
+    page.items.push_back(unticked);
+    CheckBoxItem empty; // no mark while unticked
+    empty.box = {600, 300, 40, 40};
+    empty.kind = CheckKind::LineMark;
+    page.items.push_back(empty);
     report.pages.push_back(page);
     const std::string path = write("report-shapes.pdf");
 
@@ -244,6 +252,9 @@ TEST_F(ReportPdf, ShapesLinesBarcodesAndCheckBoxes) {
     EXPECT_THAT(pixel(path, 1, 55, 320), IsColour(std::array<int, 3>{0, 0, 0})) << "bar";
     EXPECT_THAT(pixel(path, 1, 65, 320), IsColour(std::array<int, 3>{255, 255, 255})) << "space";
     EXPECT_THAT(pixel(path, 1, 420, 320), IsColour(std::array<int, 3>{0, 0, 0})) << "cross";
+    EXPECT_THAT(pixel(path, 1, 520, 320), IsColour(std::array<int, 3>{0, 0, 0})) << "unticked mark";
+    EXPECT_THAT(pixel(path, 1, 510, 310), IsColour(std::array<int, 3>{255, 255, 255})) << "beside it";
+    EXPECT_THAT(pixel(path, 1, 620, 320), IsColour(std::array<int, 3>{255, 255, 255})) << "unticked, no mark";
     EXPECT_NE(run("pdftotext '" + path + "' -").find("12345678"), std::string::npos);
 }
 

@@ -374,6 +374,11 @@ void ObjectCompiler::compileCheckBox(CompiledObject& object, const Component& co
         break;
     }
     box.checked = options.checked;
+    // A minus and a line cross are both drawn as the line mark.
+    if (options.uncheckStyle == UncheckMark::Cross)
+        box.uncheckedKind = CheckKind::Cross;
+    else if (options.uncheckStyle != UncheckMark::Empty)
+        box.uncheckedKind = CheckKind::LineMark;
     box.color = options.checkColor;
     box.appearance = object.appearance;
     box.name = object.name;

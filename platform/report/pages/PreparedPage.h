@@ -7,6 +7,7 @@
 #include "report/text/TextLayout.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -126,6 +127,8 @@ struct CheckBoxItem {
     Box box;
     bool checked = false;
     CheckKind kind = CheckKind::Cross;
+    // The mark drawn while unticked (UncheckStyle); none leaves the box empty.
+    std::optional<CheckKind> uncheckedKind;
     int32_t color = colors::kBlack;
     uint32_t appearance = kNoIndex;
     uint32_t name = kNoIndex;

@@ -223,6 +223,8 @@ private:
         item.box = readBox(node);
         item.checked = node.attribute("checked").as_bool(false);
         item.kind = CheckKind(std::min(node.attribute("kind").as_uint(0), unsigned(CheckKind::Plus)));
+        if (const pugi::xml_attribute unchecked = node.attribute("unchecked-kind"))
+            item.uncheckedKind = CheckKind(std::min(unchecked.as_uint(0), unsigned(CheckKind::Plus)));
         item.color = readColor(node, "color", colors::kBlack);
         item.appearance = appearance(node);
         item.name = name(node);

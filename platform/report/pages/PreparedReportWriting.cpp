@@ -166,6 +166,8 @@ struct ItemWriter {
         setBox(node, item.box);
         node.append_attribute("checked") = item.checked;
         node.append_attribute("kind") = int(item.kind);
+        if (item.uncheckedKind)
+            node.append_attribute("unchecked-kind") = int(*item.uncheckedKind);
         node.append_attribute("color") = item.color;
         setIndex(node, "appearance", item.appearance);
         setIndex(node, "name", item.name);

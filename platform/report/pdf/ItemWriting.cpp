@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace velkaro::report::pdf {
 
@@ -194,14 +195,18 @@ struct ItemWriter {
     void operator()(const CheckBoxItem& item) {
         const ItemAppearance& look = appearance(item.appearance);
         writeFill(page, item.box, look.fill);
-        if (item.checked && !isNoColor(item.color)) {
+        // Ticked: the check mark; unticked: the unticked mark, if the box has one.
+        const std::optional<CheckKind> mark = item.checked ? std::optional(item.kind) : item.uncheckedKind;
+        if (mark && !isNoColor(item.color)) {
             const Box& b = item.box;
-            const double inset = std::min(b.width, b.height) * 0.2;
-            const double left = b.left + inset, top = b.top + inset, right = b.right() - inset,
-                         bottom = b.bottom() - inset;
-            Pen pen = penOf(std::max(1.0, std::min(b.width, b.height) / 10.0), item.color, LineStyle::Solid);
+            // As the renderer draws it: a centred square of 0.7 of the shorter side, pen 1/8 of it.
+            const double side = std::min(b.width, b.height), half = side * 0.35;
+            const double centreX = b.left + b.width / 2, centreY = b.top + b.height / 2;
+            const double left = centreX - half, top = centreY - half, right = centreX + half,
+                         bottom = centreY + half;
+            Pen pen = penOf(std::max(1.0, side / 8), item.color, LineStyle::Solid);
             pen.cap = Pen::Cap::Round;
-            switch (item.kind) {
+            switch (*mark) {
             case CheckKind::Cross:
                 page.moveTo(left, top), page.lineTo(right, bottom);
                 page.moveTo(left, bottom), page.lineTo(right, top);

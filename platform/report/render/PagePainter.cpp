@@ -100,7 +100,9 @@ void PagePainter::paintItem(const PageItem& item, QPainter& painter, const QRect
         if (!box.adjusted(-reach, -reach, reach, reach).intersects(area))
             return;
         paintFill(painter, box, look.fill);
-        paintCheckMark(painter, box, check->kind, check->checked, check->color);
+        paintCheckMark(painter, box,
+                       check->checked ? check->kind : check->uncheckedKind.value_or(check->kind),
+                       check->checked || check->uncheckedKind, check->color);
         paintFrame(painter, box, look.frame);
     } else if (const auto* frame = std::get_if<FrameFillItem>(&item)) {
         const ItemAppearance& look = appearance(frame->appearance);
