@@ -48,7 +48,19 @@ TEST(PdfEncryption, DigestAndCipherGiveThePublishedVectors) {
     }
 }
 
-// One page with a text, a title with characters a literal string escapes, and a bookmark.
+// A 2x2 24-bit BMP, all red (rows padded to 8 bytes).
+std::string redBmp() {
+    std::string bytes(70, '\0');
+    bytes[0] = 'B', bytes[1] = 'M', bytes[2] = 70, bytes[10] = 54, bytes[14] = 40, bytes[18] = 2,
+    bytes[22] = 2;
+    bytes[26] = 1, bytes[28] = 24;
+    for (const size_t pixel : {54, 57, 62, 65})
+        bytes[pixel + 2] = char(0xFF); // blue, green, red
+    return bytes;
+}
+
+// One page with a text, a picture, a title with characters a literal string escapes, and a
+// bookmark.
 std::string writeDocument(const std::string& name, const Permissions& permissions) {
     FontFaces faces;
     const FontFace& face = faces.face(testing::kSans, 0);
@@ -62,6 +74,8 @@ std::string writeDocument(const std::string& name, const Permissions& permission
     PageContent page(400, 300);
     page.drawGlyphs(testing::runOf(face, shaped, 16, 20, 50));
     page.fillRectangle(20, 100, 50, 50, {0, 0, 1});
+    const std::string picture = redBmp();
+    page.drawPicture({"bmp", picture, std::nullopt}, 100, 100, 50, 50);
     document.addPage(page.finish(Compression::Fast));
     document.finish();
     return path;
@@ -100,13 +114,16 @@ TEST(PdfEncryption, RestrictedFilesOpenWithoutPasswordAndShowTheirPermissions) {
             shown.find(std::string("modify other: ") + (c.permissions.modify ? "allowed" : "not allowed")),
             std::string::npos)
             << shown;
-        // Streams and strings decrypt: the text, the title and the bookmark read back.
+        // Streams and strings decrypt: the text, the title, the bookmark and the picture read back.
         EXPECT_NE(run("pdftotext '" + path + "' -").find("Cobro (pendiente) Ñandú"), std::string::npos);
         EXPECT_NE(run("pdfinfo '" + path + "'").find("Recibo (copia) \\ nº 5"), std::string::npos);
         EXPECT_NE(run("qpdf --json --json-key=outlines '" + path + "'").find("\"title\": \"Resumen\""),
                   std::string::npos);
         EXPECT_EQ(run("pdftoppm -r 72 -x 30 -y 90 -W 1 -H 1 '" + path + "' | tail -c 3"),
                   std::string("\0\0\xFF", 3));
+        EXPECT_EQ(run("pdftoppm -r 72 -x 90 -y 90 -W 1 -H 1 '" + path + "' | tail -c 3"),
+                  std::string("\xFF\0\0", 3))
+            << "the picture";
     }
 }
 
