@@ -155,7 +155,7 @@ void PageView::paintEvent(QPaintEvent* event) {
     paintObjects(painter, objects, event->rect());
     // Band names last, so that the objects filling a band do not hide them.
     for (const Component* band : bands)
-        paintBandCaption(painter, *band);
+        paintBandCaption(painter, *band, bands);
     for (const Component* selected : document_.selection()) {
         if (std::find(objects.begin(), objects.end(), selected) == objects.end())
             continue; // on another page
@@ -225,7 +225,8 @@ void PageView::paintBand(QPainter& painter, const Component& band) {
     painter.drawRect(strip);
 }
 
-void PageView::paintBandCaption(QPainter& painter, const Component& band) {
+void PageView::paintBandCaption(QPainter& painter, const Component& band,
+                                const std::vector<Component*>& bands) {
     const QRect strip = widgetRectOf(band);
     QString caption = QString::fromStdString(std::string(band.name()));
     const std::optional<BandKind> kind = bandKind(band.className());
@@ -235,7 +236,15 @@ void PageView::paintBandCaption(QPainter& painter, const Component& band) {
     font.setPixelSize(std::max(8, int(9 * zoom_)));
     painter.setFont(font);
     const QRect label = painter.fontMetrics().boundingRect(caption).adjusted(-2, 0, 2, 0);
-    const QRect placed(strip.topLeft() + QPoint(1, 1), label.size());
+    // Above the strip, in the room designers leave between bands, so that it hides no object;
+    // inside the strip's corner where there is no such room.
+    QRect placed(strip.topLeft() + QPoint(1, -label.height()), label.size());
+    const bool roomAbove =
+        placed.top() >= kPageOffset && std::none_of(bands.begin(), bands.end(), [&](const Component* other) {
+            return other != &band && widgetRectOf(*other).intersects(placed);
+        });
+    if (!roomAbove)
+        placed.moveTopLeft(strip.topLeft() + QPoint(1, 1));
     painter.fillRect(placed, QColor(0xdc, 0xe6, 0xf4, 0xd0));
     painter.setPen(QColor(0x50, 0x68, 0x90));
     painter.drawText(placed, Qt::AlignCenter, caption);

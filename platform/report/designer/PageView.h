@@ -86,7 +86,7 @@ private:
     void paintRulers(class QPainter& painter);
     void paintGrid(QPainter& painter, const QRectF& paper);
     void paintBand(QPainter& painter, const Component& band);
-    void paintBandCaption(QPainter& painter, const Component& band);
+    void paintBandCaption(QPainter& painter, const Component& band, const std::vector<Component*>& bands);
     void startSnapping(const Component* resized);
     void placePendingInsert(QPoint point);
     [[nodiscard]] Component* pasteTarget();
