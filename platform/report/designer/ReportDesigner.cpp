@@ -1,14 +1,18 @@
 #include "report/designer/ReportDesigner.h"
 
 #include "report/designer/CanvasCommands.h"
+#include "report/designer/DataTree.h"
+#include "report/designer/EventInspector.h"
 #include "report/designer/ObjectInspector.h"
 #include "report/designer/PageView.h"
 #include "report/designer/PascalHighlighter.h"
+#include "report/designer/ReportEditors.h"
 #include "report/model/Layout.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
@@ -68,13 +72,13 @@ ReportDesigner::ReportDesigner(Report& report, DesignerHooks hooks, QWidget* par
                        [this] { setZoom(pageViews_.empty() ? 1.0 : pageViews_[0]->zoom() / 1.25); });
     toolbar->addAction(QStringLiteral("Acercar"),
                        [this] { setZoom(pageViews_.empty() ? 1.0 : pageViews_[0]->zoom() * 1.25); });
+    addReportCommands(toolbar);
 
     auto* splitter = new QSplitter(this);
     layout->addWidget(splitter, 1);
     tabs_ = new QTabWidget(splitter);
-    inspector_ = new ObjectInspector(*document_, splitter);
     splitter->addWidget(tabs_);
-    splitter->addWidget(inspector_);
+    buildInspectorSide(splitter);
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 1);
 
@@ -83,6 +87,7 @@ ReportDesigner::ReportDesigner(Report& report, DesignerHooks hooks, QWidget* par
     scriptEditor_->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
     scriptEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     loadedScript_ = editorText(report_.scriptText());
+    followedScript_ = std::string(report_.scriptText());
     scriptEditor_->setPlainText(loadedScript_);
     new PascalHighlighter(scriptEditor_->document());
     tabs_->addTab(scriptEditor_, QStringLiteral("Código"));
@@ -116,6 +121,7 @@ void ReportDesigner::buildPages() {
         scroll->setWidget(view);
         scroll->setBackgroundRole(QPalette::Dark);
         pageViews_.push_back(view);
+        acceptDataDrops(*view, *document_);
         QString title = QString::fromStdString(std::string(page->name()));
         if (componentKind(page->className()) == ComponentKind::DataPage)
             title = QStringLiteral("Datos");
@@ -156,6 +162,8 @@ void ReportDesigner::captionFromFileName() {
 }
 
 void ReportDesigner::documentChanged() {
+    followTemplateScript();
+    dataTree_->refillIfChanged();
     // Undo replaces the tree: the views take the pages anew.
     const std::vector<Component*> pages = document_->pages();
     if (pages.size() != pageViews_.size())
@@ -184,7 +192,11 @@ void ReportDesigner::refresh() {
         shown = document_->selection().front();
     else if (PageView* view = pageView(tabs_->currentIndex()))
         shown = &view->page();
-    inspector_->showComponent(shown);
+    if (document_->selection().size() > 1)
+        inspector_->showComponents(document_->selection());
+    else
+        inspector_->showComponent(shown);
+    events_->showComponent(shown);
     saveAction_->setEnabled(document_->modified());
     undoAction_->setEnabled(document_->canUndo());
     redoAction_->setEnabled(document_->canRedo());
@@ -249,6 +261,74 @@ void ReportDesigner::closeEvent(QCloseEvent* event) {
 void ReportDesigner::reject() {
     if (close())
         QDialog::reject();
+}
+
+void ReportDesigner::buildInspectorSide(QSplitter* splitter) {
+    auto* side = new QSplitter(Qt::Vertical, splitter);
+    auto* inspectorPanel = new QWidget(side);
+    auto* panelLayout = new QVBoxLayout(inspectorPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    auto* inspectorTabs = new QTabWidget(inspectorPanel);
+    inspector_ = new ObjectInspector(*document_, inspectorTabs);
+    events_ = new EventInspector(*document_, inspectorTabs);
+    events_->beforeScriptEdit = [this] { flushScript(); };
+    inspectorTabs->addTab(inspector_, QStringLiteral("Propiedades"));
+    inspectorTabs->addTab(events_, QStringLiteral("Eventos"));
+    panelLayout->addWidget(inspectorTabs);
+    inspectorMessage_ = new QLabel(inspectorPanel);
+    inspectorMessage_->setWordWrap(true);
+    panelLayout->addWidget(inspectorMessage_);
+    connect(inspector_, &ObjectInspector::messageChanged, inspectorMessage_, &QLabel::setText);
+    dataTree_ = new DataTree(*document_, side);
+    side->addWidget(inspectorPanel);
+    side->addWidget(dataTree_);
+    splitter->addWidget(side);
+}
+
+void ReportDesigner::addReportCommands(QToolBar* toolbar) {
+    runDialog = [](QDialog& dialog) { return dialog.exec(); };
+    toolbar->addSeparator();
+    toolbar->addAction(QStringLiteral("Opciones del reporte"),
+                       [this] { editReportOptions(*document_, this, runDialog); });
+    toolbar->addAction(QStringLiteral("Variables"), [this] { editVariables(*document_, this, runDialog); });
+    toolbar->addAction(QStringLiteral("Configurar página"), [this] {
+        PageView* view = pageView(tabs_->currentIndex());
+        if (view != nullptr && componentKind(view->page().className()) == ComponentKind::ReportPage)
+            editPageSettings(*document_, view->page(), this, runDialog);
+    });
+    toolbar->addAction(QStringLiteral("Datos del reporte"),
+                       [this] { editDatasets(*document_, this, runDialog); });
+    toolbar->addAction(QStringLiteral("Vista previa"), [this] {
+        // Preparing runs the editor's script, as Save would send it.
+        flushScript();
+        previewInDesigner(*document_, hooks_.prepareReport, hooks_.showPreview, this);
+    });
+}
+
+QAction* ReportDesigner::command(const QString& caption) const {
+    for (QAction* action : findChildren<QAction*>())
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+void ReportDesigner::flushScript() {
+    if (scriptEditor_->toPlainText() == loadedScript_)
+        return;
+    QString text = scriptEditor_->toPlainText();
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    loadedScript_ = scriptEditor_->toPlainText();
+    followedScript_ = text.toStdString();
+    document_->setAttribute(report_.root(), "ScriptText.Text", followedScript_);
+}
+
+void ReportDesigner::followTemplateScript() {
+    if (report_.scriptText() == followedScript_)
+        return;
+    followedScript_ = std::string(report_.scriptText());
+    loadedScript_ = editorText(followedScript_);
+    const QSignalBlocker blocker(scriptEditor_);
+    scriptEditor_->setPlainText(loadedScript_);
 }
 
 } // namespace velkaro::report::designer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/designer/DesignerDocument.h"
+#include "report/designer/DesignerPreview.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -13,11 +14,16 @@
 #include <vector>
 
 class QAction;
+class QLabel;
+class QSplitter;
+class QToolBar;
 class QPlainTextEdit;
 class QTabWidget;
 
 namespace velkaro::report::designer {
 
+class DataTree;
+class EventInspector;
 class ObjectInspector;
 class PageView;
 
@@ -30,6 +36,10 @@ struct DesignerHooks {
     std::function<void(const QString& text)> reportError;
     // The close prompt; Yes, No or Cancel. Unset: a question box.
     std::function<QMessageBox::StandardButton(QWidget* parent, const QString& text)> askToSave;
+    // The designer's preview: how the program prepares the report and shows it (unset: the
+    // template's script, the preview window). The template is restored afterwards.
+    PreparationFunction prepareReport;
+    PreviewFunction showPreview;
 };
 
 // The report designer window (modal dialog): one tab per page of the template (report pages,
@@ -53,6 +63,13 @@ public:
     [[nodiscard]] QPlainTextEdit* scriptEditor() const { return scriptEditor_; }
     [[nodiscard]] ObjectInspector* inspector() const { return inspector_; }
     [[nodiscard]] QAction* saveAction() const { return saveAction_; }
+    [[nodiscard]] EventInspector* eventInspector() const { return events_; }
+    [[nodiscard]] DataTree* dataTree() const { return dataTree_; }
+    // The toolbar command of that caption, or nullptr.
+    [[nodiscard]] QAction* command(const QString& caption) const;
+
+    // Runs the report's dialogs (options, variables, page, datasets): exec unless set.
+    std::function<int(QDialog& dialog)> runDialog;
 
     // The Save command; true when the hook said saved.
     bool save(bool saveAs = false);
@@ -71,6 +88,12 @@ private:
     void refresh();
     void setZoom(double zoom);
     void captionFromFileName();
+    void buildInspectorSide(QSplitter* splitter);
+    void addReportCommands(QToolBar* toolbar);
+    // The script editor's pending text into the template, as an undo step of its own.
+    void flushScript();
+    // The editor follows the template's script when an edit or an undo changed it.
+    void followTemplateScript();
 
     Report& report_;
     DesignerHooks hooks_;
@@ -80,6 +103,10 @@ private:
     QPlainTextEdit* scriptEditor_ = nullptr;
     QString loadedScript_;
     ObjectInspector* inspector_ = nullptr;
+    EventInspector* events_ = nullptr;
+    DataTree* dataTree_ = nullptr;
+    QLabel* inspectorMessage_ = nullptr;
+    std::string followedScript_;
     QAction* saveAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
