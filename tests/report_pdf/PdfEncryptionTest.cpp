@@ -46,6 +46,23 @@ TEST(PdfEncryption, DigestAndCipherGiveThePublishedVectors) {
         rc4(key, bytes);
         EXPECT_EQ(bytes, plain) << key;
     }
+    const auto bytesOf = [](const std::string& hex) {
+        std::string bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        return bytes;
+    };
+    const auto block = aes128EncryptBlock(bytesOf("000102030405060708090a0b0c0d0e0f"),
+                                          bytesOf("00112233445566778899aabbccddeeff"));
+    EXPECT_EQ(hexOf(std::string(block.begin(), block.end())), "69c4e0d86a7b0430d8cdb78070b4c55a");
+    // CBC: the vector first, the first block chained to it, then a whole block of padding.
+    const std::string iv = bytesOf("000102030405060708090a0b0c0d0e0f");
+    const std::string chained = aes128CbcEncrypt(bytesOf("2b7e151628aed2a6abf7158809cf4f3c"), iv,
+                                                 bytesOf("6bc1bee22e409f96e93d7e117393172a"));
+    ASSERT_EQ(chained.size(), 48u);
+    EXPECT_EQ(chained.substr(0, 16), iv);
+    EXPECT_EQ(hexOf(chained.substr(16, 16)), "7649abac8119b246cee98e9b12e9197d");
+    EXPECT_THROW((void)aes128CbcEncrypt("short", iv, "x"), Error);
 }
 
 // A 2x2 24-bit BMP, all red (rows padded to 8 bytes).
@@ -61,14 +78,15 @@ std::string redBmp() {
 
 // One page with a text, a picture, a title with characters a literal string escapes, and a
 // bookmark.
-std::string writeDocument(const std::string& name, const Permissions& permissions) {
+std::string writeDocument(const std::string& name, const Permissions& permissions,
+                          StandardEncryption::Cipher cipher = StandardEncryption::Cipher::Aes) {
     FontFaces faces;
     const FontFace& face = faces.face(testing::kSans, 0);
     const testing::Shaped shaped = testing::shape(testing::kSans, 0, "Cobro (pendiente) Ñandú", 16);
     const std::string path = temporaryPath(name);
     std::ofstream out(path, std::ios::binary);
     PdfDocument document(out);
-    document.setPermissions(permissions);
+    document.setPermissions(permissions, cipher);
     document.setInfo({"Recibo (copia) \\ nº 5", "Ana", "", "Velkaro", "Velkaro"});
     document.setOutline({{"Resumen", 0, 10, {}}});
     PageContent page(400, 300);
@@ -95,36 +113,44 @@ TEST(PdfEncryption, RestrictedFilesOpenWithoutPasswordAndShowTheirPermissions) {
         {{true, true, true, false}, "full", "assembly", "allowed", "not allowed"},
         {{false, false, false, false}, "none", "none", "not allowed", "not allowed"},
     };
-    for (const Case& c : cases) {
-        const std::string path = writeDocument("restricted.pdf", c.permissions);
-        SCOPED_TRACE(std::string("print ") + c.print + ", modify " + c.modify);
-        EXPECT_NE(run("qpdf --check '" + path + "' 2>&1").find("No syntax or stream encoding errors"),
-                  std::string::npos);
-        const std::string shown = run("qpdf --show-encryption '" + path + "' 2>&1");
-        EXPECT_NE(shown.find("R = 3"), std::string::npos) << shown;
-        EXPECT_NE(shown.find("User password = \n"), std::string::npos) << shown;
-        EXPECT_NE(shown.find(std::string("print low resolution: ") +
-                             (c.permissions.print ? "allowed" : "not allowed")),
-                  std::string::npos)
-            << shown;
-        EXPECT_NE(shown.find(std::string("extract for any purpose: ") + c.extract), std::string::npos)
-            << shown;
-        EXPECT_NE(shown.find(std::string("modify annotations: ") + c.annotate), std::string::npos) << shown;
-        EXPECT_NE(
-            shown.find(std::string("modify other: ") + (c.permissions.modify ? "allowed" : "not allowed")),
-            std::string::npos)
-            << shown;
-        // Streams and strings decrypt: the text, the title, the bookmark and the picture read back.
-        EXPECT_NE(run("pdftotext '" + path + "' -").find("Cobro (pendiente) Ñandú"), std::string::npos);
-        EXPECT_NE(run("pdfinfo '" + path + "'").find("Recibo (copia) \\ nº 5"), std::string::npos);
-        EXPECT_NE(run("qpdf --json --json-key=outlines '" + path + "'").find("\"title\": \"Resumen\""),
-                  std::string::npos);
-        EXPECT_EQ(run("pdftoppm -r 72 -x 30 -y 90 -W 1 -H 1 '" + path + "' | tail -c 3"),
-                  std::string("\0\0\xFF", 3));
-        EXPECT_EQ(run("pdftoppm -r 72 -x 90 -y 90 -W 1 -H 1 '" + path + "' | tail -c 3"),
-                  std::string("\xFF\0\0", 3))
-            << "the picture";
-    }
+    // qpdf names the method only for revision 4.
+    using Cipher = StandardEncryption::Cipher;
+    for (const auto& [cipher, revision, method] :
+         {std::tuple{Cipher::Aes, "R = 4", "stream encryption method: AESv2"},
+          std::tuple{Cipher::Rc4, "R = 3", ""}})
+        for (const Case& c : cases) {
+            const std::string path = writeDocument("restricted.pdf", c.permissions, cipher);
+            SCOPED_TRACE(revision);
+            SCOPED_TRACE(std::string("print ") + c.print + ", modify " + c.modify);
+            EXPECT_NE(run("qpdf --check '" + path + "' 2>&1").find("No syntax or stream encoding errors"),
+                      std::string::npos);
+            const std::string shown = run("qpdf --show-encryption '" + path + "' 2>&1");
+            EXPECT_NE(shown.find(revision), std::string::npos) << shown;
+            EXPECT_NE(shown.find(method), std::string::npos) << shown;
+            EXPECT_NE(shown.find("User password = \n"), std::string::npos) << shown;
+            EXPECT_NE(shown.find(std::string("print low resolution: ") +
+                                 (c.permissions.print ? "allowed" : "not allowed")),
+                      std::string::npos)
+                << shown;
+            EXPECT_NE(shown.find(std::string("extract for any purpose: ") + c.extract), std::string::npos)
+                << shown;
+            EXPECT_NE(shown.find(std::string("modify annotations: ") + c.annotate), std::string::npos)
+                << shown;
+            EXPECT_NE(shown.find(std::string("modify other: ") +
+                                 (c.permissions.modify ? "allowed" : "not allowed")),
+                      std::string::npos)
+                << shown;
+            // Streams and strings decrypt: the text, the title, the bookmark and the picture read back.
+            EXPECT_NE(run("pdftotext '" + path + "' -").find("Cobro (pendiente) Ñandú"), std::string::npos);
+            EXPECT_NE(run("pdfinfo '" + path + "'").find("Recibo (copia) \\ nº 5"), std::string::npos);
+            EXPECT_NE(run("qpdf --json --json-key=outlines '" + path + "'").find("\"title\": \"Resumen\""),
+                      std::string::npos);
+            EXPECT_EQ(run("pdftoppm -r 72 -x 30 -y 90 -W 1 -H 1 '" + path + "' | tail -c 3"),
+                      std::string("\0\0\xFF", 3));
+            EXPECT_EQ(run("pdftoppm -r 72 -x 90 -y 90 -W 1 -H 1 '" + path + "' | tail -c 3"),
+                      std::string("\xFF\0\0", 3))
+                << "the picture";
+        }
 }
 
 TEST(PdfEncryption, EverythingAllowedLeavesTheFilePlain) {

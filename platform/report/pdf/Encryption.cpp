@@ -216,7 +216,8 @@ void rc4(std::string_view key, std::string& bytes) {
 }
 
 StandardEncryption::StandardEncryption(const Permissions& permissions, std::string_view fileIdentifier,
-                                       std::string_view ownerPassword) {
+                                       std::string_view ownerPassword, Cipher cipher)
+    : cipher_(cipher), vectors_(std::random_device{}()) {
     // Bits 7-8 and 13-32 are reserved and set; accessibility extraction (bit 10) stays allowed.
     uint32_t bits = 0xFFFFF0C0u | 0x200u;
     if (permissions.print)
@@ -249,7 +250,9 @@ StandardEncryption::StandardEncryption(const Permissions& permissions, std::stri
 }
 
 std::string StandardEncryption::dictionary() const {
-    std::string out = "<</Filter/Standard/V 2/R 3/Length 128/O";
+    std::string out = cipher_ == Cipher::Aes ? "<</Filter/Standard/V 4/R 4/Length 128/CF<</StdCF<</AuthEvent"
+                                               "/DocOpen/CFM/AESV2/Length 16>>>>/StmF/StdCF/StrF/StdCF/O"
+                                             : "<</Filter/Standard/V 2/R 3/Length 128/O";
     appendHex(out, owner_);
     out.append("/U");
     appendHex(out, user_);
@@ -264,11 +267,27 @@ std::string StandardEncryption::objectKey(int object) const {
     for (int i = 0; i < 3; ++i)
         seed.push_back(char((unsigned(object) >> (8 * i)) & 0xFF));
     seed.append(2, '\0'); // generation 0
+    if (cipher_ == Cipher::Aes)
+        seed.append("sAlT");
     return digestString(seed);
 }
 
+void StandardEncryption::encryptWithKey(const std::string& key, std::string& bytes) const {
+    if (cipher_ == Cipher::Rc4) {
+        rc4(key, bytes);
+        return;
+    }
+    std::string vector(16, '\0');
+    for (size_t i = 0; i < 16; i += 8) {
+        const uint64_t value = vectors_();
+        for (size_t j = 0; j < 8; ++j)
+            vector[i + j] = char((value >> (8 * j)) & 0xFF);
+    }
+    bytes = aes128CbcEncrypt(key, vector, bytes);
+}
+
 void StandardEncryption::encrypt(int object, std::string& bytes) const {
-    rc4(objectKey(object), bytes);
+    encryptWithKey(objectKey(object), bytes);
 }
 
 std::string StandardEncryption::encryptStrings(int object, std::string_view body) const {
@@ -280,7 +299,7 @@ std::string StandardEncryption::encryptStrings(int object, std::string_view body
         if (c == '(' || (c == '<' && (position + 1 >= body.size() || body[position + 1] != '<'))) {
             ++position;
             std::string bytes = c == '(' ? literalString(body, position) : hexString(body, position);
-            rc4(key, bytes);
+            encryptWithKey(key, bytes);
             appendHex(out, bytes);
         } else if (c == '<') {
             out.append("<<");

@@ -58,12 +58,12 @@ PdfDocument::PdfDocument(std::ostream& out) : fileIdentifier_(randomBytes(16)), 
     pageTree_ = writer_.reserve();
 }
 
-void PdfDocument::setPermissions(const Permissions& permissions) {
+void PdfDocument::setPermissions(const Permissions& permissions, StandardEncryption::Cipher cipher) {
     if (!pageObjects_.empty() || !fonts_.empty() || encryption_)
         throw Error("PDF: los permisos se fijan antes de la primera página");
     if (!permissions.restricted())
         return;
-    encryption_ = std::make_unique<StandardEncryption>(permissions, fileIdentifier_, randomBytes(32));
+    encryption_ = std::make_unique<StandardEncryption>(permissions, fileIdentifier_, randomBytes(32), cipher);
     const int dictionary = writer_.reserve();
     writer_.writeObject(dictionary, encryption_->dictionary());
     writer_.encryptWith(*encryption_, dictionary);

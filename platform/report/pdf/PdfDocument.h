@@ -49,7 +49,8 @@ public:
     void setViewerPreferences(const ViewerPreferences& preferences) { preferences_ = preferences; }
     // Restrictions encrypt the file (see StandardEncryption); everything allowed leaves it plain.
     // Only before the first page; throws velkaro::Error after it.
-    void setPermissions(const Permissions& permissions);
+    void setPermissions(const Permissions& permissions,
+                        StandardEncryption::Cipher cipher = StandardEncryption::Cipher::Aes);
     // Opaque pictures that are not JPEG files are stored as JPEG at this quality (1-100) when
     // that is smaller than lossless; JPEG files are stored as they are.
     void setJpegQuality(int quality) { jpegQuality_ = quality; }
