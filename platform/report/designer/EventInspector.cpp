@@ -24,6 +24,7 @@ EventInspector::EventInspector(DesignerDocument& document, QWidget* parent)
     : QTableWidget(0, 2, parent), document_(document) {
     setHorizontalHeaderLabels({QStringLiteral("Evento"), QStringLiteral("Procedimiento")});
     horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTableWidget::cellChanged, this, &EventInspector::cellEdited);

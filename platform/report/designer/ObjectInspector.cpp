@@ -82,6 +82,7 @@ ObjectInspector::ObjectInspector(DesignerDocument& document, QWidget* parent)
     : QTableWidget(0, 2, parent), document_(document) {
     setHorizontalHeaderLabels({QStringLiteral("Propiedad"), QStringLiteral("Valor")});
     horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegateForColumn(1, new PropertyDelegate(*this));

@@ -13,12 +13,14 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velkaro::report::designer {
@@ -282,23 +284,33 @@ void ReportDesigner::buildInspectorSide(QSplitter* splitter) {
     dataTree_ = new DataTree(*document_, side);
     side->addWidget(inspectorPanel);
     side->addWidget(dataTree_);
+    side->setStretchFactor(0, 3);
+    side->setStretchFactor(1, 2);
+    side->setMinimumWidth(340);
     splitter->addWidget(side);
 }
 
 void ReportDesigner::addReportCommands(QToolBar* toolbar) {
     runDialog = [](QDialog& dialog) { return dialog.exec(); };
-    toolbar->addSeparator();
-    toolbar->addAction(QStringLiteral("Opciones del reporte"),
-                       [this] { editReportOptions(*document_, this, runDialog); });
-    toolbar->addAction(QStringLiteral("Variables"), [this] { editVariables(*document_, this, runDialog); });
-    toolbar->addAction(QStringLiteral("Configurar página"), [this] {
+    // One menu right after Rehacer, so that it stays in view when the toolbar folds.
+    auto* menu = new QMenu(QStringLiteral("Reporte"), this);
+    QAction* menuAction = menu->menuAction();
+    const QList<QAction*> existing = toolbar->actions();
+    toolbar->insertAction(existing.value(existing.indexOf(redoAction_) + 1), menuAction);
+    if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(menuAction)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    menu->addAction(QStringLiteral("Opciones del reporte"),
+                    [this] { editReportOptions(*document_, this, runDialog); });
+    menu->addAction(QStringLiteral("Variables"), [this] { editVariables(*document_, this, runDialog); });
+    menu->addAction(QStringLiteral("Configurar página"), [this] {
         PageView* view = pageView(tabs_->currentIndex());
         if (view != nullptr && componentKind(view->page().className()) == ComponentKind::ReportPage)
             editPageSettings(*document_, view->page(), this, runDialog);
     });
-    toolbar->addAction(QStringLiteral("Datos del reporte"),
-                       [this] { editDatasets(*document_, this, runDialog); });
-    toolbar->addAction(QStringLiteral("Vista previa"), [this] {
+    menu->addAction(QStringLiteral("Datos del reporte"),
+                    [this] { editDatasets(*document_, this, runDialog); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Vista previa"), [this] {
         // Preparing runs the editor's script, as Save would send it.
         flushScript();
         previewInDesigner(*document_, hooks_.prepareReport, hooks_.showPreview, this);
