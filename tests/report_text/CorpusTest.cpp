@@ -56,7 +56,7 @@ TextStyle styleOf(FontLibrary& fonts, const Component& object) {
 // Every byte of the text that is not a break or a trailing blank lies on some line, and every
 // glyph points at a character inside its line.
 void expectConsistent(const LaidOutText& laidOut) {
-    const std::string& text = laidOut.text();
+    const std::string_view text = laidOut.text();
     std::vector<bool> covered(text.size(), false);
     for (size_t lineIndex = 0; lineIndex < laidOut.lineCount(); ++lineIndex) {
         const TextLine& line = laidOut.line(lineIndex);

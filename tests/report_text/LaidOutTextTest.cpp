@@ -106,11 +106,11 @@ TEST_F(LaidOutTextTest, CopiesHoldTheSameLayoutAndAMovedFromTextIsEmpty) {
         EXPECT_EQ(lineTexts(*text), lineTexts(original));
         EXPECT_EQ(text->decorations().size(), original.decorations().size());
         ASSERT_EQ(text->runCount(), original.runCount());
-        for (size_t run = 0; run < text->runCount(); ++run) {
-            EXPECT_TRUE(std::equal(text->run(run).glyphs.begin(), text->run(run).glyphs.end(),
-                                   original.run(run).glyphs.begin(), original.run(run).glyphs.end()));
-            EXPECT_TRUE(std::equal(text->run(run).positions.begin(), text->run(run).positions.end(),
-                                   original.run(run).positions.begin(), original.run(run).positions.end()));
+        for (size_t index = 0; index < text->runCount(); ++index) {
+            const GlyphRun run = text->run(index), expected = original.run(index);
+            EXPECT_TRUE(std::ranges::equal(run.glyphs, expected.glyphs));
+            EXPECT_TRUE(std::ranges::equal(run.positions, expected.positions));
+            EXPECT_TRUE(std::ranges::equal(run.clusters, expected.clusters));
         }
     }
     LaidOutText moved = std::move(original);
@@ -122,11 +122,13 @@ TEST_F(LaidOutTextTest, CopiesHoldTheSameLayoutAndAMovedFromTextIsEmpty) {
 
 TEST_F(LaidOutTextTest, AShortTextIsCompact) {
     LaidOutText laidOut = layouter.layout("1,234.50", style(arial, 13), 80, 18);
-    // One line, one run, eight glyphs (id, position, cluster) and the text in place.
-    EXPECT_LE(laidOut.heapBytes(), 160u);
-    EXPECT_LE(sizeof(LaidOutText), 96u);
+    // One block: a header of a few dozen bytes, then per character its glyph, its advance and
+    // its byte; the object itself is a pointer.
+    EXPECT_LE(laidOut.heapBytes(), 64u + 8 * 5 + 1);
+    EXPECT_EQ(sizeof(LaidOutText), sizeof(void*));
     LaidOutText moved = std::move(laidOut);
     EXPECT_EQ(moved.text(), "1,234.50");
+    EXPECT_EQ(moved.text().data()[moved.text().size()], '\0');
     EXPECT_EQ(moved.run(0).glyphs.size(), 8u);
 }
 

@@ -39,7 +39,7 @@ protected:
         std::vector<std::string> texts;
         for (size_t index = 0; index < laidOut.lineCount(); ++index) {
             const TextLine& line = laidOut.line(index);
-            texts.push_back(laidOut.text().substr(line.textBegin, line.textEnd - line.textBegin));
+            texts.emplace_back(laidOut.text().substr(line.textBegin, line.textEnd - line.textBegin));
         }
         return texts;
     }

@@ -1,5 +1,8 @@
 #include "report/pages/PreparedPage.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace velkaro::report {
 
 namespace {
@@ -44,6 +47,66 @@ constexpr uint32_t kSystemColors[] = {
 };
 
 } // namespace
+
+BoxList::BoxList(std::initializer_list<Box> boxes) {
+    reserve(boxes.size());
+    for (const Box& box : boxes)
+        push_back(box);
+}
+
+BoxList::BoxList(const BoxList& other) {
+    *this = other;
+}
+
+BoxList& BoxList::operator=(const BoxList& other) {
+    if (this == &other)
+        return *this;
+    block_.reset();
+    reserve(other.size());
+    for (const Box& box : other)
+        push_back(box);
+    return *this;
+}
+
+BoxList::Counts BoxList::counts() const {
+    Counts result;
+    if (block_)
+        std::memcpy(&result, block_.get(), sizeof(result));
+    return result;
+}
+
+Box* BoxList::boxes() const {
+    return block_ ? reinterpret_cast<Box*>(block_.get() + sizeof(Counts)) : nullptr;
+}
+
+size_t BoxList::size() const {
+    return counts().size;
+}
+
+void BoxList::grow(size_t capacity) {
+    Counts current = counts();
+    auto block = std::make_unique<std::byte[]>(sizeof(Counts) + capacity * sizeof(Box));
+    if (current.size > 0)
+        std::memcpy(block.get() + sizeof(Counts), boxes(), current.size * sizeof(Box));
+    current.capacity = uint32_t(capacity);
+    std::memcpy(block.get(), &current, sizeof(current));
+    block_ = std::move(block);
+}
+
+void BoxList::reserve(size_t count) {
+    if (count > counts().capacity)
+        grow(count);
+}
+
+void BoxList::push_back(const Box& box) {
+    Counts current = counts();
+    if (current.size == current.capacity)
+        grow(std::max<size_t>(4, size_t(current.capacity) * 2));
+    boxes()[current.size] = box;
+    ++current.size;
+    current.capacity = counts().capacity;
+    std::memcpy(block_.get(), &current, sizeof(current));
+}
 
 const char* itemKindName(const PageItem& item) {
     return std::visit(KindName{}, item);

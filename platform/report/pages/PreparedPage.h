@@ -6,7 +6,11 @@
 #include "report/text/Fonts.h"
 #include "report/text/TextLayout.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -108,10 +112,49 @@ struct PictureItem {
     bool printable = true; // false: shown in the preview, left off paper
 };
 
+// Boxes in one allocation holding its own size, so that an item with a list stays small (a
+// vector's three pointers would make every item of a page larger). Iterates like a vector.
+class BoxList {
+public:
+    BoxList() = default;
+    BoxList(std::initializer_list<Box> boxes);
+    BoxList(const BoxList& other);
+    BoxList& operator=(const BoxList& other);
+    BoxList(BoxList&& other) noexcept = default;
+    BoxList& operator=(BoxList&& other) noexcept = default;
+    ~BoxList() = default;
+
+    void reserve(size_t count);
+    void push_back(const Box& box);
+    [[nodiscard]] size_t size() const;
+    [[nodiscard]] bool empty() const { return size() == 0; }
+    [[nodiscard]] Box* begin() { return boxes(); }
+    [[nodiscard]] Box* end() { return boxes() + size(); }
+    [[nodiscard]] const Box* begin() const { return boxes(); }
+    [[nodiscard]] const Box* end() const { return boxes() + size(); }
+    [[nodiscard]] const Box& front() const { return boxes()[0]; }
+    [[nodiscard]] const Box& back() const { return boxes()[size() - 1]; }
+    [[nodiscard]] Box& operator[](size_t index) { return boxes()[index]; }
+    [[nodiscard]] const Box& operator[](size_t index) const { return boxes()[index]; }
+    friend bool operator==(const BoxList& left, const BoxList& right) {
+        return std::equal(left.begin(), left.end(), right.begin(), right.end());
+    }
+
+private:
+    struct Counts {
+        uint32_t size = 0, capacity = 0;
+    };
+    [[nodiscard]] Counts counts() const;
+    [[nodiscard]] Box* boxes() const;
+    void grow(size_t capacity);
+
+    std::unique_ptr<std::byte[]> block_; // Counts, then the boxes
+};
+
 // A barcode as bars (page coordinates) plus its human-readable text.
 struct BarcodeItem {
     Box box;
-    std::vector<Box> bars;
+    BoxList bars;
     int32_t color = colors::kBlack;
     Box textBox;
     text::LaidOutText humanText; // empty without ShowText

@@ -25,22 +25,22 @@ void setIndex(pugi::xml_node node, const char* name, uint32_t index) {
 // The text to lay out again: the whole text, or only the lines shown when the item holds a
 // slice of a split text.
 std::string sourceText(const text::LaidOutText& laidOut) {
-    const std::string& whole = laidOut.text();
+    const std::string_view whole = laidOut.text();
     if (laidOut.lineCount() == 0)
-        return whole;
+        return std::string(whole);
     const bool startsAtBeginning = laidOut.line(0).textBegin == 0;
     size_t end = laidOut.line(laidOut.lineCount() - 1).textEnd;
     while (end < whole.size() && (whole[end] == ' ' || whole[end] == '\r' || whole[end] == '\n'))
         ++end;
     if (startsAtBeginning && end >= whole.size())
-        return whole;
+        return std::string(whole);
     std::string lines;
     for (size_t i = 0; i < laidOut.lineCount(); ++i) {
         const text::TextLine& line = laidOut.line(i);
         if (i > 0)
             lines += "\r\n";
         if (line.textBegin <= line.textEnd && line.textEnd <= whole.size())
-            lines.append(whole, line.textBegin, line.textEnd - line.textBegin);
+            lines.append(whole.substr(line.textBegin, line.textEnd - line.textBegin));
     }
     return lines;
 }

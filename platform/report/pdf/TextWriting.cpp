@@ -32,7 +32,7 @@ size_t charactersEnd(const text::LaidOutText& text, const text::TextLine& line, 
                 next = cluster;
     if (next != UINT32_MAX)
         return next;
-    const std::string& bytes = text.text();
+    const std::string_view bytes = text.text();
     if (last < line.textEnd)
         return std::min<size_t>(line.textEnd, bytes.size());
     size_t end = size_t(last) + 1;

@@ -1,47 +1,75 @@
-#include "report/text/LaidOutTextBuilder.h"
+#include "report/text/LaidOutTextFormat.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <utility>
 
 namespace velkaro::report::text {
 
-struct LaidOutText::RunRecord {
-    FaceId face;
-    uint8_t rightToLeft;
-    uint8_t unused;
-    float emSize;
-    uint32_t firstGlyph;
-    uint32_t glyphCount;
-};
-
 namespace {
 
-struct BlockOffsets {
-    size_t runs, decorations, positions, clusters, yOffsets, glyphs, total;
-};
-
-template <typename Record> constexpr size_t recordSize() {
-    static_assert(sizeof(Record) % 4 == 0);
-    return sizeof(Record);
+size_t alignedTo(size_t offset, size_t alignment) {
+    return (offset + alignment - 1) / alignment * alignment;
 }
 
 } // namespace
 
-// Where each array starts in the packed block: lines, runs, decorations, then the per-glyph
-// arrays (4-byte values first, the 2-byte glyph ids last).
-static BlockOffsets offsetsFor(size_t lineCount, size_t runCount, size_t decorationCount, size_t glyphCount,
-                               bool hasYOffsets, size_t runSize) {
-    BlockOffsets offsets{};
-    offsets.runs = lineCount * recordSize<TextLine>();
-    offsets.decorations = offsets.runs + runCount * runSize;
-    offsets.positions = offsets.decorations + decorationCount * recordSize<DecorationLine>();
-    offsets.clusters = offsets.positions + glyphCount * sizeof(float);
-    offsets.yOffsets = offsets.clusters + glyphCount * sizeof(uint32_t);
-    offsets.glyphs = offsets.yOffsets + (hasYOffsets ? glyphCount * sizeof(float) : 0);
-    offsets.total = offsets.glyphs + glyphCount * sizeof(uint16_t);
-    return offsets;
+LaidOutText::Reader::Reader(const std::byte* block) : base(block) {
+    if (!block)
+        return;
+    std::memcpy(&prefix, block, sizeof(prefix));
+    size_t at = 0;
+    if (tiny()) {
+        const Tiny header = loadAt<Tiny>(block, 0);
+        textBytes = header.textBytes;
+        glyphCount = header.glyphCount;
+        lineCount = runCount = 1;
+        tinyLine.baseline = header.baseline;
+        tinyLine.x = float(header.pen);
+        tinyLine.width = header.width;
+        tinyLine.ascent = header.ascent;
+        tinyLine.descent = header.descent;
+        tinyLine.textEnd = header.textEnd;
+        tinyLine.runCount = 1;
+        tinyRun.pen = header.pen;
+        tinyRun.scale = header.scale;
+        tinyRun.emSize = header.emSize;
+        tinyRun.glyphCount = header.glyphCount;
+        tinyRun.face = header.face;
+        at = sizeof(Tiny);
+        runs = lines = decorations = positions = clusters = yOffsets = at;
+    } else {
+        const Packed header = loadAt<Packed>(block, 0);
+        ruleTop = header.ruleTop;
+        rulePitch = header.rulePitch;
+        textBytes = header.textBytes;
+        glyphCount = header.glyphCount;
+        lineCount = header.lineCount;
+        runCount = header.runCount;
+        decorationCount = header.decorationCount;
+        runs = alignedTo(sizeof(Packed), alignof(RunRecord));
+        lines = runs + runCount * sizeof(RunRecord);
+        decorations = lines + lineCount * sizeof(TextLine);
+        positions = decorations + decorationCount * sizeof(DecorationLine);
+        clusters = positions + (has(kPackedAdvances) ? 0 : glyphCount * sizeof(float));
+        yOffsets = clusters + (has(kPackedClustersFromText) ? 0 : glyphCount * sizeof(uint32_t));
+        at = yOffsets + (has(kPackedYOffsets) ? glyphCount * sizeof(float) : 0);
+    }
+    units = at;
+    glyphs = units + (has(kPackedAdvances) ? glyphCount * sizeof(uint16_t) : 0);
+    text = glyphs + glyphCount * sizeof(uint16_t);
+    total = text + textBytes + 1;
+}
+
+LaidOutText::RunRecord LaidOutText::Reader::runRecord(size_t index) const {
+    if (tiny())
+        return tinyRun;
+    return loadAt<RunRecord>(base, runs + index * sizeof(RunRecord));
+}
+
+TextLine LaidOutText::Reader::line(size_t index) const {
+    if (tiny())
+        return tinyLine;
+    return loadAt<TextLine>(base, lines + index * sizeof(TextLine));
 }
 
 LaidOutText::LaidOutText(const LaidOutText& other) {
@@ -52,265 +80,158 @@ LaidOutText& LaidOutText::operator=(const LaidOutText& other) {
     if (this == &other)
         return *this;
     std::unique_ptr<std::byte[]> block;
-    if (other.blockSize_ > 0) {
-        block = std::make_unique_for_overwrite<std::byte[]>(other.blockSize_);
-        std::memcpy(block.get(), other.block_.get(), other.blockSize_);
+    if (other.block_) {
+        const size_t size = Reader(other.block_.get()).total;
+        block = std::make_unique_for_overwrite<std::byte[]>(size);
+        std::memcpy(block.get(), other.block_.get(), size);
     }
-    text_ = other.text_;
     block_ = std::move(block);
-    blockSize_ = other.blockSize_;
-    lineCount_ = other.lineCount_;
-    runCount_ = other.runCount_;
-    glyphCount_ = other.glyphCount_;
-    decorationCount_ = other.decorationCount_;
-    hasYOffsets_ = other.hasYOffsets_;
-    rotation_ = other.rotation_;
-    frameWidth_ = other.frameWidth_;
-    frameHeight_ = other.frameHeight_;
-    gapX_ = other.gapX_;
-    gapY_ = other.gapY_;
-    ruleTop_ = other.ruleTop_;
-    rulePitch_ = other.rulePitch_;
     return *this;
 }
 
-LaidOutText::LaidOutText(LaidOutText&& other) noexcept {
-    *this = std::move(other);
+TextBytes LaidOutText::text() const {
+    if (!block_)
+        return {};
+    const Reader reader(block_.get());
+    return std::string_view(reader.textData(), reader.textBytes);
 }
 
-LaidOutText& LaidOutText::operator=(LaidOutText&& other) noexcept {
-    if (this == &other)
-        return *this;
-    text_ = std::move(other.text_);
-    block_ = std::move(other.block_);
-    blockSize_ = std::exchange(other.blockSize_, 0);
-    lineCount_ = std::exchange(other.lineCount_, 0);
-    runCount_ = std::exchange(other.runCount_, 0);
-    glyphCount_ = std::exchange(other.glyphCount_, 0);
-    decorationCount_ = std::exchange(other.decorationCount_, 0);
-    hasYOffsets_ = std::exchange(other.hasYOffsets_, false);
-    rotation_ = other.rotation_;
-    frameWidth_ = other.frameWidth_;
-    frameHeight_ = other.frameHeight_;
-    gapX_ = other.gapX_;
-    gapY_ = other.gapY_;
-    ruleTop_ = other.ruleTop_;
-    rulePitch_ = std::exchange(other.rulePitch_, 0.0f);
-    return *this;
+size_t LaidOutText::lineCount() const {
+    return Reader(block_.get()).lineCount;
 }
 
-const TextLine* LaidOutText::lines() const {
-    return reinterpret_cast<const TextLine*>(block_.get());
+TextLine LaidOutText::line(size_t index) const {
+    return Reader(block_.get()).line(index);
 }
 
-double LaidOutText::contentHeight() const {
-    if (lineCount_ == 0)
-        return 0;
-    const TextLine& first = line(0);
-    const TextLine& last = line(lineCount_ - 1);
-    return double(last.baseline + last.descent) - double(first.baseline - first.ascent);
+size_t LaidOutText::runCount() const {
+    return Reader(block_.get()).runCount;
 }
 
-double LaidOutText::contentWidth() const {
-    float widest = 0;
-    for (size_t index = 0; index < lineCount_; ++index)
-        widest = std::max(widest, line(index).width);
-    return widest;
+int LaidOutText::rotation() const {
+    return Reader(block_.get()).prefix.rotation;
+}
+
+double LaidOutText::frameWidth() const {
+    return Reader(block_.get()).prefix.frameWidth;
+}
+
+double LaidOutText::frameHeight() const {
+    return Reader(block_.get()).prefix.frameHeight;
 }
 
 GlyphRun LaidOutText::run(size_t index) const {
-    const BlockOffsets offsets =
-        offsetsFor(lineCount_, runCount_, decorationCount_, glyphCount_, hasYOffsets_, sizeof(RunRecord));
-    const std::byte* base = block_.get();
-    RunRecord record;
-    std::memcpy(&record, base + offsets.runs + index * sizeof(RunRecord), sizeof(record));
+    const Reader reader(block_.get());
+    const RunRecord record = reader.runRecord(index);
     GlyphRun result;
     result.face = record.face;
     result.emSize = record.emSize;
     result.rightToLeft = record.rightToLeft != 0;
     const size_t first = record.firstGlyph, count = record.glyphCount;
-    result.glyphs = {reinterpret_cast<const uint16_t*>(base + offsets.glyphs) + first, count};
-    result.positions = {reinterpret_cast<const float*>(base + offsets.positions) + first, count};
-    result.clusters = {reinterpret_cast<const uint32_t*>(base + offsets.clusters) + first, count};
-    if (hasYOffsets_)
-        result.yOffsets = {reinterpret_cast<const float*>(base + offsets.yOffsets) + first, count};
+    result.glyphs = {reader.glyphData() + first, count};
+    if (reader.has(kPackedAdvances)) {
+        // The same steps as the line placement took: the same floats come out.
+        float* positions = result.positions.fill(count);
+        const uint16_t* units = reader.unitData() + first;
+        double pen = record.pen;
+        for (size_t glyph = 0; glyph < count; ++glyph) {
+            positions[glyph] = float(pen + 0.0);
+            pen += advanceStep(units[glyph], record.scale);
+        }
+    } else {
+        result.positions = GlyphValues<float>(
+            {reinterpret_cast<const float*>(reader.base + reader.positions) + first, count});
+    }
+    if (reader.has(kPackedClustersFromText)) {
+        uint32_t* clusters = result.clusters.fill(count);
+        const char* text = reader.textData();
+        uint32_t cluster = record.firstCluster;
+        for (size_t glyph = 0; glyph < count; ++glyph) {
+            clusters[glyph] = cluster;
+            cluster += cluster < reader.textBytes ? sequenceLength(uint8_t(text[cluster])) : 1;
+        }
+    } else {
+        result.clusters = GlyphValues<uint32_t>(
+            {reinterpret_cast<const uint32_t*>(reader.base + reader.clusters) + first, count});
+    }
+    if (reader.has(kPackedYOffsets))
+        result.yOffsets = {reinterpret_cast<const float*>(reader.base + reader.yOffsets) + first, count};
     return result;
 }
 
 std::span<const DecorationLine> LaidOutText::decorations() const {
-    if (decorationCount_ == 0)
+    const Reader reader(block_.get());
+    if (reader.decorationCount == 0)
         return {};
-    const BlockOffsets offsets =
-        offsetsFor(lineCount_, runCount_, decorationCount_, glyphCount_, hasYOffsets_, sizeof(RunRecord));
-    return {reinterpret_cast<const DecorationLine*>(block_.get() + offsets.decorations), decorationCount_};
+    return {reinterpret_cast<const DecorationLine*>(reader.base + reader.decorations),
+            reader.decorationCount};
 }
 
 std::vector<float> LaidOutText::underlineRules() const {
+    const Reader reader(block_.get());
     std::vector<float> rules;
-    if (rulePitch_ <= 0)
+    if (reader.rulePitch <= 0)
         return rules;
     constexpr size_t kMostRules = 10000;
-    for (float y = ruleTop_; y <= frameHeight_ && rules.size() < kMostRules; y += rulePitch_)
+    for (float y = reader.ruleTop; y <= reader.prefix.frameHeight && rules.size() < kMostRules;
+         y += reader.rulePitch)
         rules.push_back(y);
     return rules;
 }
 
+double LaidOutText::contentHeight() const {
+    const Reader reader(block_.get());
+    if (reader.lineCount == 0)
+        return 0;
+    const TextLine first = reader.line(0);
+    const TextLine last = reader.line(reader.lineCount - 1);
+    return double(last.baseline + last.descent) - double(first.baseline - first.ascent);
+}
+
+double LaidOutText::contentWidth() const {
+    const Reader reader(block_.get());
+    float widest = 0;
+    for (size_t index = 0; index < reader.lineCount; ++index)
+        widest = std::max(widest, reader.line(index).width);
+    return widest;
+}
+
 double LaidOutText::neededHeight() const {
-    if (rotation_ == 90 || rotation_ == 270)
-        return contentWidth() + 2.0 * gapX_;
-    return contentHeight() + 2.0 * gapY_;
+    const Reader reader(block_.get());
+    if (reader.prefix.rotation == 90 || reader.prefix.rotation == 270)
+        return contentWidth() + 2.0 * reader.prefix.gapX;
+    return contentHeight() + 2.0 * reader.prefix.gapY;
 }
 
 size_t LaidOutText::fittingLineCount(double frameHeight) const {
+    const Reader reader(block_.get());
     size_t count = 0;
-    while (count < lineCount_ && line(count).baseline + line(count).descent <= frameHeight + 1e-3)
+    while (count < reader.lineCount) {
+        const TextLine line = reader.line(count);
+        if (line.baseline + line.descent > frameHeight + 1e-3)
+            break;
         ++count;
+    }
     return count;
 }
 
 LaidOutText::Point LaidOutText::boxPoint(double frameX, double frameY) const {
-    switch (rotation_) {
+    const Prefix prefix = Reader(block_.get()).prefix;
+    const double width = prefix.frameWidth, height = prefix.frameHeight;
+    switch (prefix.rotation) {
     case 90:
-        return {frameY, double(frameWidth_) - frameX};
+        return {frameY, width - frameX};
     case 180:
-        return {double(frameWidth_) - frameX, double(frameHeight_) - frameY};
+        return {width - frameX, height - frameY};
     case 270:
-        return {double(frameHeight_) - frameY, frameX};
+        return {height - frameY, frameX};
     default:
         return {frameX, frameY};
     }
 }
 
-LaidOutText LaidOutText::sliceLines(size_t first, size_t count) const {
-    first = std::min(first, size_t(lineCount_));
-    count = std::min(count, size_t(lineCount_) - first);
-    LaidOutTextBuilder builder;
-    builder.rotation = rotation_;
-    builder.frameWidth = frameWidth_;
-    builder.frameHeight = frameHeight_;
-    builder.gapX = gapX_;
-    builder.gapY = gapY_;
-    builder.rulePitch = rulePitch_;
-    if (count == 0)
-        return builder.build();
-    const TextLine& firstLine = line(first);
-    const TextLine& lastLine = line(first + count - 1);
-    const uint32_t textBegin = firstLine.textBegin;
-    const uint32_t textEnd = std::max(lastLine.textEnd, textBegin);
-    builder.text = text_.substr(textBegin, textEnd - textBegin);
-    const float shift = (firstLine.baseline - firstLine.ascent) - gapY_;
-    builder.ruleTop = ruleTop_ - shift;
-    for (size_t index = first; index < first + count; ++index) {
-        TextLine moved = line(index);
-        moved.baseline -= shift;
-        moved.textBegin -= std::min(moved.textBegin, textBegin);
-        moved.textEnd -= std::min(moved.textEnd, textBegin);
-        const uint32_t firstRun = moved.firstRun;
-        moved.firstRun = 0;
-        moved.runCount = 0;
-        builder.lines.push_back(moved);
-        for (uint32_t runIndex = firstRun; runIndex < firstRun + line(index).runCount; ++runIndex) {
-            const GlyphRun source = run(runIndex);
-            builder.beginRun(source.face, source.emSize, source.rightToLeft);
-            for (size_t glyph = 0; glyph < source.glyphs.size(); ++glyph)
-                builder.addGlyph(source.glyphs[glyph], source.positions[glyph],
-                                 source.yOffsets.empty() ? 0.0f : source.yOffsets[glyph],
-                                 source.clusters[glyph] - std::min(source.clusters[glyph], textBegin));
-        }
-    }
-    for (const DecorationLine& decoration : decorations()) {
-        const float top = firstLine.baseline - firstLine.ascent - 0.5f;
-        const float bottom = lastLine.baseline + lastLine.descent + 0.5f;
-        if (decoration.y < top || decoration.y > bottom)
-            continue;
-        DecorationLine moved = decoration;
-        moved.y -= shift;
-        builder.decorations.push_back(moved);
-    }
-    return builder.build();
-}
-
 size_t LaidOutText::heapBytes() const {
-    const size_t textBytes = text_.capacity() > 15 ? text_.capacity() + 1 : 0;
-    return textBytes + blockSize_;
-}
-
-void LaidOutTextBuilder::beginRun(FaceId face, float emSize, bool rightToLeft) {
-    runs_.push_back({face, emSize, rightToLeft, uint32_t(glyphs_.size()), 0});
-    if (!lines.empty())
-        ++lines.back().runCount;
-    if (!lines.empty() && lines.back().runCount == 1)
-        lines.back().firstRun = uint32_t(runs_.size() - 1);
-}
-
-void LaidOutTextBuilder::addGlyph(uint16_t glyph, float x, float yOffset, uint32_t cluster) {
-    glyphs_.push_back(glyph);
-    positions_.push_back(x);
-    clusters_.push_back(cluster);
-    // Offsets are kept only once a glyph has one; most texts never do.
-    if (yOffset != 0.0f && !hasYOffsets_) {
-        yOffsets_.assign(glyphs_.size() - 1, 0.0f);
-        hasYOffsets_ = true;
-    }
-    if (hasYOffsets_)
-        yOffsets_.push_back(yOffset);
-    ++runs_.back().glyphCount;
-}
-
-void LaidOutTextBuilder::clear() {
-    text.clear();
-    lines.clear();
-    decorations.clear();
-    rotation = 0;
-    frameWidth = frameHeight = gapX = gapY = ruleTop = rulePitch = 0;
-    runs_.clear();
-    glyphs_.clear();
-    positions_.clear();
-    yOffsets_.clear();
-    clusters_.clear();
-    hasYOffsets_ = false;
-}
-
-LaidOutText LaidOutTextBuilder::build() {
-    LaidOutText result;
-    result.text_ = std::move(text);
-    result.lineCount_ = uint32_t(lines.size());
-    result.runCount_ = uint32_t(runs_.size());
-    result.glyphCount_ = uint32_t(glyphs_.size());
-    result.decorationCount_ = uint32_t(decorations.size());
-    result.hasYOffsets_ = hasYOffsets_;
-    result.rotation_ = int16_t(rotation);
-    result.frameWidth_ = frameWidth;
-    result.frameHeight_ = frameHeight;
-    result.gapX_ = gapX;
-    result.gapY_ = gapY;
-    result.ruleTop_ = ruleTop;
-    result.rulePitch_ = rulePitch;
-    const BlockOffsets offsets = offsetsFor(lines.size(), runs_.size(), decorations.size(), glyphs_.size(),
-                                            hasYOffsets_, sizeof(LaidOutText::RunRecord));
-    if (offsets.total == 0)
-        return result;
-    result.block_ = std::make_unique_for_overwrite<std::byte[]>(offsets.total);
-    result.blockSize_ = uint32_t(offsets.total);
-    std::byte* base = result.block_.get();
-    std::memcpy(base, lines.data(), lines.size() * sizeof(TextLine));
-    for (size_t index = 0; index < runs_.size(); ++index) {
-        const Run& run = runs_[index];
-        const LaidOutText::RunRecord record{
-            run.face, uint8_t(run.rightToLeft ? 1 : 0), 0, run.emSize, run.firstGlyph, run.glyphCount};
-        std::memcpy(base + offsets.runs + index * sizeof(record), &record, sizeof(record));
-    }
-    if (!decorations.empty())
-        std::memcpy(base + offsets.decorations, decorations.data(),
-                    decorations.size() * sizeof(DecorationLine));
-    if (!glyphs_.empty()) {
-        std::memcpy(base + offsets.positions, positions_.data(), positions_.size() * sizeof(float));
-        std::memcpy(base + offsets.clusters, clusters_.data(), clusters_.size() * sizeof(uint32_t));
-        if (hasYOffsets_)
-            std::memcpy(base + offsets.yOffsets, yOffsets_.data(), yOffsets_.size() * sizeof(float));
-        std::memcpy(base + offsets.glyphs, glyphs_.data(), glyphs_.size() * sizeof(uint16_t));
-    }
-    return result;
+    return block_ ? Reader(block_.get()).total : 0;
 }
 
 } // namespace velkaro::report::text

@@ -150,7 +150,8 @@ void placeLine(FontLibrary& fonts, const std::vector<char32_t>& characters, cons
     double pen = x;
     for (const LinePiece& piece : pieces) {
         const ShapedRun& run = shaped.runs[piece.run];
-        builder.beginRun(run.face, float(style.emSize), (run.level & 1) != 0);
+        builder.beginRun(run.face, float(style.emSize), (run.level & 1) != 0, pen,
+                         style.emSize / fonts.face(run.face).metrics.unitsPerEm);
         // Clusters run monotonically (backwards in a right-to-left run): the piece's glyphs are
         // one stretch of the run's.
         const auto runBegin = shaped.glyphs.begin() + run.firstGlyph;
@@ -170,7 +171,7 @@ void placeLine(FontLibrary& fonts, const std::vector<char32_t>& characters, cons
         for (uint32_t index = first; index < last; ++index) {
             const ShapedGlyph& glyph = shaped.glyphs[index];
             builder.addGlyph(glyph.glyph, float(pen + glyph.xOffset), glyph.yOffset,
-                             offsets[placement.paragraphBegin + glyph.character]);
+                             offsets[placement.paragraphBegin + glyph.character], glyph.advanceUnits);
             pen += glyph.advance;
             const bool clusterEnds =
                 index + 1 == last || shaped.glyphs[index + 1].character != glyph.character;

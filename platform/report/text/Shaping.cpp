@@ -46,6 +46,10 @@ bool isMark(hb_unicode_funcs_t* unicode, char32_t c) {
            category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK;
 }
 
+int32_t wholeUnits(double units) {
+    return units >= 0 && units <= 65535 && units == double(int32_t(units)) ? int32_t(units) : -1;
+}
+
 bool isWeakScript(hb_script_t script) {
     return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
 }
@@ -112,7 +116,9 @@ bool Shaper::shapeSimple(std::span<const char32_t> characters, FaceId face, doub
         ShapedGlyph& shaped = out.glyphs[index];
         shaped.glyph = glyph;
         shaped.face = face;
-        shaped.advance = float(fonts_.advance(face, glyph) * scale);
+        const double units = fonts_.advance(face, glyph);
+        shaped.advance = float(units * scale);
+        shaped.advanceUnits = wholeUnits(units);
         shaped.xOffset = 0;
         shaped.yOffset = 0;
         shaped.character = uint32_t(index);
@@ -232,6 +238,7 @@ void Shaper::shapeRun(std::span<const char32_t> characters, const ShapedRun& run
             shaped[index].glyph = uint16_t(infos[index].codepoint);
             shaped[index].face = run.face;
             shaped[index].advance = float(positions[index].x_advance);
+            shaped[index].advanceUnits = positions[index].x_advance;
             shaped[index].xOffset = float(positions[index].x_offset);
             shaped[index].yOffset = float(-positions[index].y_offset);
             shaped[index].character =

@@ -19,6 +19,7 @@ struct ShapedGlyph {
     float xOffset = 0;
     float yOffset = 0; // downwards
     uint32_t character = 0;
+    int32_t advanceUnits = -1; // advance in font units (advance is this scaled), -1 when not whole
 };
 
 // Characters [beginCharacter, endCharacter) of one face, script and bidi level; its glyphs in

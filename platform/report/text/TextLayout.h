@@ -3,6 +3,7 @@
 #include "report/model/Appearance.h"
 #include "report/text/Fonts.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,66 @@ struct TextLine {
     uint32_t firstRun = 0, runCount = 0;
 };
 
+// Values of a glyph run: a view of what the laid-out text stores, or values worked out from
+// it (positions from advances, cluster offsets from the characters) held here, inline when few.
+// Indexing, iteration and subspan() as with a span; spans taken live as long as this value.
+template <typename Value> class GlyphValues {
+public:
+    GlyphValues() = default;
+    explicit GlyphValues(std::span<const Value> stored) : view_(stored) {}
+    GlyphValues(const GlyphValues& other) { *this = other; }
+    GlyphValues& operator=(const GlyphValues& other) {
+        if (this != &other) {
+            if (other.owns()) {
+                assign(other.view_);
+            } else {
+                view_ = other.view_;
+                spilled_.clear();
+            }
+        }
+        return *this;
+    }
+    ~GlyphValues() = default;
+
+    // Room for count values worked out by the caller; the values are undefined until written.
+    Value* fill(size_t count) {
+        Value* target = inline_;
+        if (count > kInline) {
+            spilled_.resize(count);
+            target = spilled_.data();
+        }
+        view_ = {target, count};
+        return target;
+    }
+
+    [[nodiscard]] size_t size() const { return view_.size(); }
+    [[nodiscard]] bool empty() const { return view_.empty(); }
+    [[nodiscard]] const Value* data() const { return view_.data(); }
+    [[nodiscard]] const Value& operator[](size_t index) const { return view_[index]; }
+    [[nodiscard]] const Value& front() const { return view_.front(); }
+    [[nodiscard]] const Value& back() const { return view_.back(); }
+    [[nodiscard]] auto begin() const { return view_.begin(); }
+    [[nodiscard]] auto end() const { return view_.end(); }
+    [[nodiscard]] std::span<const Value> subspan(size_t offset, size_t count = std::dynamic_extent) const {
+        return view_.subspan(offset, count);
+    }
+    operator std::span<const Value>() const { return view_; }
+
+private:
+    static constexpr size_t kInline = 24;
+    [[nodiscard]] bool owns() const {
+        return view_.data() == inline_ || (!spilled_.empty() && view_.data() == spilled_.data());
+    }
+    void assign(std::span<const Value> values) {
+        Value* target = fill(values.size());
+        std::copy(values.begin(), values.end(), target);
+    }
+
+    std::span<const Value> view_;
+    Value inline_[kInline];
+    std::vector<Value> spilled_;
+};
+
 // Glyphs of one face and size, left to right as drawn. positions are each glyph's origin from
 // the frame's left; yOffsets (empty when every glyph sits on the baseline) move a glyph down
 // from its line's baseline; clusters give the byte offset in text() of each glyph's characters.
@@ -52,9 +113,18 @@ struct GlyphRun {
     float emSize = 0;
     bool rightToLeft = false;
     std::span<const uint16_t> glyphs;
-    std::span<const float> positions;
-    std::span<const uint32_t> clusters;
+    GlyphValues<float> positions;
+    GlyphValues<uint32_t> clusters;
     std::span<const float> yOffsets;
+};
+
+// The bytes of a laid-out text: a view into it, NUL-terminated, that also converts to a string.
+class TextBytes : public std::string_view {
+public:
+    TextBytes() = default;
+    TextBytes(std::string_view view) : std::string_view(view) {}
+    [[nodiscard]] const char* c_str() const { return data() ? data() : ""; }
+    operator std::string() const { return std::string(data(), size()); }
 };
 
 // An underline or strike-out stroke: centre line y, from x over width, in frame coordinates.
@@ -73,22 +143,23 @@ public:
     LaidOutText() = default;
     LaidOutText(const LaidOutText& other);
     LaidOutText& operator=(const LaidOutText& other);
-    LaidOutText(LaidOutText&& other) noexcept;
-    LaidOutText& operator=(LaidOutText&& other) noexcept;
+    LaidOutText(LaidOutText&& other) noexcept = default;
+    LaidOutText& operator=(LaidOutText&& other) noexcept = default;
     ~LaidOutText() = default;
 
-    [[nodiscard]] const std::string& text() const { return text_; }
-    [[nodiscard]] size_t lineCount() const { return lineCount_; }
-    [[nodiscard]] const TextLine& line(size_t index) const { return lines()[index]; }
-    [[nodiscard]] size_t runCount() const { return runCount_; }
+    // The UTF-8 text.
+    [[nodiscard]] TextBytes text() const;
+    [[nodiscard]] size_t lineCount() const;
+    [[nodiscard]] TextLine line(size_t index) const;
+    [[nodiscard]] size_t runCount() const;
     [[nodiscard]] GlyphRun run(size_t index) const;
     [[nodiscard]] std::span<const DecorationLine> decorations() const;
     // Ruled lines (Underlines): y of each rule across the whole frame width.
     [[nodiscard]] std::vector<float> underlineRules() const;
 
-    [[nodiscard]] int rotation() const { return rotation_; }
-    [[nodiscard]] double frameWidth() const { return frameWidth_; }
-    [[nodiscard]] double frameHeight() const { return frameHeight_; }
+    [[nodiscard]] int rotation() const;
+    [[nodiscard]] double frameWidth() const;
+    [[nodiscard]] double frameHeight() const;
     // Height of the lines from the first line's top to the last line's bottom, gaps excluded.
     [[nodiscard]] double contentHeight() const;
     // Width of the widest line.
@@ -114,19 +185,14 @@ public:
 
 private:
     friend class LaidOutTextBuilder;
+    struct Prefix;
+    struct Packed;
     struct RunRecord;
+    struct Tiny;
+    struct Reader;
 
-    [[nodiscard]] const TextLine* lines() const;
-
-    std::string text_;
-    std::unique_ptr<std::byte[]> block_; // lines, runs, decorations and glyph arrays, packed
-    uint32_t blockSize_ = 0;
-    uint32_t lineCount_ = 0, runCount_ = 0, glyphCount_ = 0, decorationCount_ = 0;
-    bool hasYOffsets_ = false;
-    int16_t rotation_ = 0;
-    float frameWidth_ = 0, frameHeight_ = 0;
-    float gapX_ = 0, gapY_ = 0;
-    float ruleTop_ = 0, rulePitch_ = 0; // first rule and rule distance (Underlines); pitch 0: none
+    // Everything in one block (see LaidOutText.cpp); empty for a default value.
+    std::unique_ptr<std::byte[]> block_;
 };
 
 // Whether the layouter keeps the shaping and measuring caches (off only for measurements).
