@@ -2,6 +2,8 @@
 // that arrives in cups-pdf's output folder is read back with poppler's tools.
 #include "PreviewTestSupport.h"
 
+#include "GlyphText.h"
+
 #include "report/pdf/ReportPdf.h"
 #include "report/preview/PrintSelection.h"
 #include "report/preview/ReportPrinting.h"
@@ -129,19 +131,6 @@ protected:
     testing::PagesFixture pages;
 };
 
-// Word boxes (xMin, yMin, xMax, yMax) of one page, rounded to whole points.
-std::vector<std::array<int, 4>> wordBoxes(const fs::path& pdf, int page) {
-    const std::string bbox = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
-                                 std::to_string(page) + " '" + pdf.string() + "' -");
-    static const std::regex word(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">");
-    std::vector<std::array<int, 4>> boxes;
-    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it)
-        boxes.push_back({int(std::lround(std::stod((*it)[1]))), int(std::lround(std::stod((*it)[2]))),
-                         int(std::lround(std::stod((*it)[3]))), int(std::lround(std::stod((*it)[4])))});
-    return boxes;
-}
-
 // The rectangle (left, top, right, bottom, in points) of the dark pixels of a page at 72 dpi.
 std::array<int, 4> inkBox(const fs::path& pdf, int page) {
     const std::string pgm = run("pdftoppm -r 72 -gray -f " + std::to_string(page) + " -l " +
@@ -160,9 +149,22 @@ std::array<int, 4> inkBox(const fs::path& pdf, int page) {
     return box[2] < 0 ? std::array<int, 4>{-1, -1, -1, -1} : box;
 }
 
-// cups-pdf turns the job into PostScript and back, which keeps the glyphs and their places but not
-// their Unicode values; so the texts are read in the document sent, and the words of the PDF that
-// arrived must sit where the words of the document sent are.
+// The words of one page as pdftotext reads them: for the PDF that arrived, read back through the
+// faces, since cups-pdf's round trip keeps the glyph ids but not their characters.
+std::vector<velkaro::testing::PrintedWord> pageWords(const fs::path& pdf, int page, bool arrived) {
+    const std::string bbox = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                                 std::to_string(page) + " '" + pdf.string() + "' -");
+    if (arrived)
+        return velkaro::testing::printedWords(bbox, velkaro::testing::liberationSansFiles());
+    std::vector<velkaro::testing::PrintedWord> words;
+    static const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                 "yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                         std::stod((*it)[4]), (*it)[5]});
+    return words;
+}
+
 TEST_F(CupsPrinting, PagesArriveWithTheirTextsWhereTheyWerePlaced) {
     pages.addNumberedPages(3);
     PrintOptions options;
@@ -180,22 +182,29 @@ TEST_F(CupsPrinting, PagesArriveWithTheirTextsWhereTheyWerePlaced) {
         (void)pdf::writePdf(pages.report, {}, out);
     }
     for (int page = 1; page <= 3; ++page) {
-        EXPECT_THAT(run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
-                        sent.string() + "' -"),
-                    ::testing::HasSubstr("Página " + std::to_string(page)));
-        // Word boxes after the conversion come from other font metrics, so the ink is compared:
-        // the printed text must cover the same rectangle of the page as the text sent.
-        const auto expected = inkBox(sent, page);
-        const auto got = inkBox(arrived, page);
-        ASSERT_GE(expected[0], 0);
+        const std::string expected = "Página " + std::to_string(page);
+        const auto printed = pageWords(arrived, page, true);
+        const auto original = pageWords(sent, page, false);
+        ASSERT_FALSE(printed.empty()) << "page " << page;
+        ASSERT_FALSE(original.empty()) << "page " << page;
+        EXPECT_THAT(printed[0].text, ::testing::StartsWith(expected)) << "page " << page;
+        EXPECT_EQ(original[0].text, "Página");
+        // The text starts where it was placed; its box's height comes from the converted font's
+        // metrics, so the baseline side is compared with a looser bound.
+        EXPECT_NEAR(printed[0].xMin, original[0].xMin, 0.5) << "page " << page;
+        EXPECT_NEAR(printed[0].yMax, original[0].yMax, 2.0) << "page " << page;
+        // And the ink covers the same rectangle of the page as the text sent.
+        const auto inkSent = inkBox(sent, page);
+        const auto inkArrived = inkBox(arrived, page);
+        ASSERT_GE(inkSent[0], 0);
         for (size_t side = 0; side < 4; ++side)
-            EXPECT_NEAR(got[side], expected[side], 2) << "page " << page << " side " << side;
+            EXPECT_NEAR(inkArrived[side], inkSent[side], 2) << "page " << page << " side " << side;
     }
     // "Página" starts at x = 100 template units (75 pt) plus the text's left gap.
-    const auto first = wordBoxes(arrived, 2);
-    ASSERT_FALSE(first.empty());
-    EXPECT_NEAR(first[0][0], 75, 10);
-    EXPECT_NEAR(first[0][1], testing::PagesFixture::numberedTop(2) * 0.75, 6);
+    const auto second = pageWords(arrived, 2, true);
+    ASSERT_FALSE(second.empty());
+    EXPECT_NEAR(second[0].xMin, 75, 10);
+    EXPECT_NEAR(second[0].yMin, testing::PagesFixture::numberedTop(2) * 0.75, 6);
 }
 
 TEST_F(CupsPrinting, ReceiptPageKeepsItsOwnPaperSize) {
@@ -212,15 +221,14 @@ TEST_F(CupsPrinting, ReceiptPageKeepsItsOwnPaperSize) {
     EXPECT_NEAR(std::stod(found[2]), 566.9, 1.5);
 }
 
-// The page number of each page that arrived, told by the height of its words.
+// The page number of each page that arrived, read from its printed text ("Página N").
 std::vector<int> arrivedNumbers(const fs::path& pdf) {
     std::vector<int> numbers;
     for (int page = 1; page <= pageCount(pdf); ++page) {
-        const auto boxes = wordBoxes(pdf, page);
+        const auto words = pageWords(pdf, page, true);
         int number = 0;
-        for (int n = 1; n <= 20 && !boxes.empty(); ++n)
-            if (std::abs(boxes[0][1] - testing::PagesFixture::numberedTop(n) * 0.75) < 10)
-                number = n;
+        if (!words.empty() && words[0].text.starts_with("Página "))
+            number = std::atoi(words[0].text.c_str() + std::string("Página ").size());
         numbers.push_back(number);
     }
     return numbers;
