@@ -103,6 +103,32 @@ end.)");
     EXPECT_TRUE(textsOf(prepared.lines, "Cuenta").empty());
 }
 
+// Two 95 mm columns: NewColumn moves the flow to the top of the next column, CurX says where.
+TEST(EngineMembers, NewColumnGoesOnAtTheTopOfTheNextColumn) {
+    PreparedFixture fixture(reportXml(kRows, {},
+                                      R"(PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10"
+                                         RightMargin="10" TopMargin="10" BottomMargin="10" Columns="2"
+                                         ColumnWidth="95")"));
+    fixture.addDataset(numbers(3));
+    const Prepared prepared = prepareWithScript(fixture, R"(
+var Info: String;
+    Contadas: Integer;
+procedure MasterData1OnBeforePrint(Sender: TfrxComponent);
+begin
+  if <Line#> = 2 then Engine.NewColumn;
+  Info := IntToStr(Round(Engine.CurX)) + ' ' + IntToStr(Round(Engine.CurY));
+end;
+begin
+end.)");
+    expectClean(prepared.result);
+    EXPECT_EQ(textsOf(prepared.lines, "Info"), (std::vector<std::string>{"0 0", "359 0", "359 20"}));
+    const std::vector<DumpLine> rows = linesNamed(prepared.lines, "Info");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].page, 1);
+    EXPECT_NEAR(rows[1].x, 37.80 + 359.06, 0.01);
+    EXPECT_NEAR(rows[1].y, 37.80, 0.01);
+}
+
 // A child band no band names: only Engine.ShowBand prints it, as often as asked, where the flow is.
 constexpr std::string_view kShownChild =
     R"(<TfrxMasterData Name="MasterData1" Left="0" Top="50" Width="718" Height="20" DataSetName="filas">
