@@ -135,6 +135,14 @@ TEST(CanvasItems, TextsShowTheirExpressionsAsWrittenAtTheirPlaceOnThePage) {
     ASSERT_GT(before, 0);
     run.object("BarCode1").setLeft(run.object("BarCode1").left() + 30);
     EXPECT_NEAR(barsLeft(), before + 30, 0.01);
+
+    // An unticked check box shows its UncheckStyle mark, as it prints.
+    run.object("CheckBox1").setAttribute("Checked", "False");
+    run.object("CheckBox1").setAttribute("UncheckStyle", "usCross");
+    const auto& check =
+        std::get<CheckBoxItem>(*canvas.itemFor(placedOnPage(run.page(), run.object("CheckBox1"))));
+    EXPECT_FALSE(check.checked);
+    EXPECT_EQ(check.uncheckedKind, CheckKind::Cross);
 }
 
 TEST(CanvasItems, ThePageViewPaintsFillsAndPicturesAsTheyPrint) {

@@ -185,6 +185,11 @@ bool CanvasItems::makeItem(const Placed& placed, PageItem& item) {
         check.box = box;
         check.checked = options.checked;
         check.kind = checkKind(options.checkStyle);
+        // Unticked: a cross for a cross, the line mark for a line cross or a minus, as it prints.
+        if (options.uncheckStyle == UncheckMark::Cross)
+            check.uncheckedKind = CheckKind::Cross;
+        else if (options.uncheckStyle != UncheckMark::Empty)
+            check.uncheckedKind = CheckKind::LineMark;
         check.color = options.checkColor;
         check.appearance = appearance;
         item = check;
