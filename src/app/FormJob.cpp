@@ -152,6 +152,35 @@ void FormJobSurroundings::designReport() {
         return form_.templateUpload.frxDesigner1SaveReport(report, saveAs);
     };
     hooks.reportError = [this](const QString& text) { form_.ShowApplicationError(text); };
+    // The designer's preview prepares as the job does: the script as edited (compiled again),
+    // the dialog pages, the picture hook; and shows the form's export filters.
+    hooks.prepareReport = [this](velkaro::report::Report&, QWidget* parent) {
+        velkaro::report::DiagnosticList problems;
+        form_.templateScript.compile();
+        scriptCompiled_ = true;
+        velkaro::report::PreparationResult result;
+        if (!form_.templateScript.start(problems)) {
+            result.outcome = velkaro::report::PreparationOutcome::Failed;
+        } else if (!askDialogPages(problems)) {
+            result.outcome = problems.entries().empty() ? velkaro::report::PreparationOutcome::Cancelled
+                                                        : velkaro::report::PreparationOutcome::Failed;
+        } else {
+            velkaro::report::ReportEngine engine(form_.frxReport1, form_.fonts,
+                                                 form_.templateScript.functions());
+            setUpEngine(engine);
+            result = velkaro::report::preview::prepareWithProgress(engine, parent);
+        }
+        addAll(problems, result.diagnostics);
+        result.diagnostics = std::move(problems);
+        return result;
+    };
+    hooks.showPreview = [this](velkaro::report::PreparedReport& pages, velkaro::report::Report& report,
+                               QWidget* parent) {
+        velkaro::report::preview::PreviewSetup setup = velkaro::report::preview::previewSetupOf(report);
+        setup.exports = &form_.exportFilters;
+        setup.messages = &report.messageSink();
+        velkaro::report::preview::showPreview(pages, std::move(setup), parent);
+    };
     // Modal and a window of its own; the splash stays up behind it.
     velkaro::report::designer::ReportDesigner designer(form_.frxReport1, hooks);
     form_.designerCaption.setDesignerWindow(&designer);

@@ -6,9 +6,12 @@
 #include "report/designer/ObjectInspector.h"
 #include "report/designer/PageView.h"
 #include "report/designer/ReportDesigner.h"
+#include "report/preview/PreviewWindow.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -147,4 +150,57 @@ TEST(DesignMode, EditSaveRepliesAndTheClosePromptAgainstPort80) {
     EXPECT_DOUBLE_EQ(memo->top(), 6);
     EXPECT_EQ(memo->text(), "Listado de [Date]");
     EXPECT_EQ(body.find("name=\"f\"\r\n\r\nlista\r\n"), body.find("name=\"f\""));
+}
+
+// The designer's preview prepares as the job does and offers the form's export filters; closing
+// it leaves the designer as it was.
+TEST(DesignMode, DesignersPreviewUsesTheFormsPreparationAndExports) {
+    LoopbackHttpServer server("127.0.0.8", 80);
+    server.on("/app/fr3.php", Reply::ok(kTemplate));
+    server.on("/app/getdata.php", Reply::ok("{\"qry\":{}}"));
+    TForm1::Environment environment;
+    environment.commandUrl = "qlx3://127.0.0.8/app/fr3.php?f=lista&design=1";
+    environment.screenSize = [] { return QSize(1600, 1000); };
+    environment.printers = std::make_shared<NoPrinters>();
+    std::vector<QString> boxes;
+    environment.messageBoxes = [&boxes](MessageIcon, const QString&, const QString& text) {
+        boxes.push_back(text);
+    };
+    TForm1 form(std::move(environment));
+
+    bool driven = false;
+    QStringList exports;
+    std::function<void()> drive = [&] {
+        auto* designer = qobject_cast<ReportDesigner*>(QApplication::activeModalWidget());
+        if (designer == nullptr) {
+            QTimer::singleShot(10, drive);
+            return;
+        }
+        driven = true;
+        QAction* preview = designer->command("Vista previa");
+        ASSERT_NE(preview, nullptr);
+        std::function<void()> closePreview = [&] {
+            auto* window =
+                qobject_cast<velkaro::report::preview::PreviewWindow*>(QApplication::activeModalWidget());
+            if (window == nullptr) {
+                QTimer::singleShot(10, closePreview);
+                return;
+            }
+            for (QAction* action : window->exportMenu().actions())
+                exports << action->text();
+            QTest::keyClick(window, Qt::Key_Escape);
+        };
+        QTimer::singleShot(0, closePreview);
+        preview->trigger();
+        EXPECT_TRUE(designer->isVisible());
+        EXPECT_FALSE(designer->document().modified());
+        designer->close();
+    };
+    QTimer::singleShot(0, drive);
+    for (int tick = 0; tick < 100 && !form.jobStarted(); ++tick)
+        form.tmrShowTimer();
+
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0].toStdString());
+    EXPECT_TRUE(exports.contains("Archivo PDF...")) << exports.join(", ").toStdString();
 }

@@ -55,6 +55,8 @@ void previewInDesigner(DesignerDocument& document, const PreparationFunction& pr
         ScriptedPreparation preparation(report, fonts);
         result = preparation.prepare();
     }
+    if (result.outcome == PreparationOutcome::Cancelled && result.report.pages.empty())
+        return; // the user closed a dialog page: nothing to show, nothing to report
     if (result.outcome == PreparationOutcome::Failed && result.report.pages.empty()) {
         reportProblems(report, result.diagnostics);
         return;
