@@ -46,7 +46,12 @@ protected:
     ExportFilterList exports;
     PdfExportFilter pdf{exports};
     PreviewSetup setup;
-    std::string path = (std::filesystem::temp_directory_path() / "velkaro-export-settings.pdf").string();
+    // One file per test: ctest runs the tests of this fixture side by side.
+    std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("velkaro-export-settings-" +
+          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".pdf"))
+            .string();
 };
 
 TEST_F(ExportSettingsTest, QuickPdfWritesTheStoredAuthorAndSubject) {
