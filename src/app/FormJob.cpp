@@ -61,6 +61,7 @@ public:
     EventsDuringPreparation& operator=(const EventsDuringPreparation&) = delete;
 
     void pageStarted(int, bool) override { QCoreApplication::processEvents(); }
+    void keepResponsive() override { QCoreApplication::processEvents(); }
     bool cancelRequested() override { return false; }
 
 private:

@@ -70,6 +70,7 @@ void TemplateScript::compile() {
         script_ = std::make_unique<Script>(
             report_.scriptText(), ScriptEnvironment{parts_->host, standard_, parts_->objects, parts_->host});
         script_->addCompileErrorsTo(compileProblems_);
+        parts_->objects.followCancel(*script_);
         addMissingHandlerNotes(report_.root(), *script_, compileProblems_);
         events_ = std::make_unique<ScriptEvents>(*script_);
         globals_ = std::make_unique<ScriptTextNames>(*script_, parts_->objects);

@@ -186,6 +186,25 @@ TEST_F(ErrorsTest, CancelFlagStopsARun) {
     }
 }
 
+// The hook is where a progress window learns of Cancelar while a handler loops.
+TEST_F(ErrorsTest, PeriodicHookCanStopARun) {
+    const auto script = compile("procedure P;\nbegin\n  while True do Memo1.Tag := 1\nend;");
+    std::atomic<bool> cancel{false};
+    int calls = 0;
+    script->setCancelFlag(&cancel);
+    script->setPeriodicHook([&] {
+        if (++calls == 3)
+            cancel = true;
+    });
+    try {
+        script->call("P", {});
+        ADD_FAILURE() << "not stopped";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.kind(), ScriptErrorKind::Cancelled) << error.what();
+    }
+    EXPECT_EQ(calls, 3);
+}
+
 TEST_F(ErrorsTest, BudgetIsPerRunNotPerScript) {
     const auto script = compile("procedure P;\nvar i: Integer;\nbegin\n  for i := 1 to 400 do ;\nend;");
     script->setStatementLimit(1000);

@@ -14,7 +14,16 @@ constexpr float kShiftTolerance = 0.5f;
 
 } // namespace
 
+void Preparation::stopIfCancelled() {
+    if (!setup_.progress || !setup_.progress->cancelRequested())
+        return;
+    // What the stopped script left unfinished is no problem of the report's.
+    rowProblems_.clear();
+    throw PreparationCancelled{};
+}
+
 void Preparation::fail(std::string objectName, std::string expression, std::string message) {
+    stopIfCancelled();
     ReportDiagnostic diagnostic{std::move(objectName), std::move(expression), std::move(message),
                                 DiagnosticStage::Evaluate};
     const std::string text = diagnostic.describe();
@@ -131,6 +140,7 @@ void Preparation::renderText(CompiledObject& object, std::vector<PageItem>& item
         value = text.text.evaluate(context_, formats, rowProblems_);
     }
     if (!rowProblems_.empty()) {
+        stopIfCancelled();
         const std::string first = rowProblems_.entries().front().describe();
         for (const ReportDiagnostic& problem : rowProblems_.entries())
             setup_.diagnostics.add(problem);

@@ -78,6 +78,7 @@ public:
     [[nodiscard]] Variant variable(std::string_view name) override;
     void setVariable(std::string_view name, const Variant& value) override;
     [[nodiscard]] SystemVariableSource& systemVariables() override { return setup_.host; }
+    [[nodiscard]] ProgressSink* progress() override { return setup_.progress; }
 
 private:
     struct KeepMark {
@@ -125,6 +126,9 @@ private:
     // A listener changed the object's text: compile it again.
     void recompileText(CompiledObject& object, BandNode& band);
     void stretchBand(BandNode& band, RenderedBand& rendered, const std::vector<size_t>& itemOfObject);
+    // A script stopped by Cancelar (a handler, a function in a text) fails with an error; the
+    // preparation then ends as Cancelar between bands ends it, not as failed.
+    void stopIfCancelled();
     [[noreturn]] void fail(std::string objectName, std::string expression, std::string message);
 
     // --- pages (PageFlow.cpp) ---

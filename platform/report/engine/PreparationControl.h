@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/engine/ProgressSink.h"
 #include "report/language/Host.h"
 #include "report/model/Variant.h"
 
@@ -40,6 +41,8 @@ public:
     [[nodiscard]] virtual Variant variable(std::string_view name) = 0;
     virtual void setVariable(std::string_view name, const Variant& value) = 0;
     [[nodiscard]] virtual SystemVariableSource& systemVariables() = 0;
+    // Where the preparation reports progress and learns of Cancelar; nullptr for none.
+    [[nodiscard]] virtual ProgressSink* progress() = 0;
 };
 
 // Told when each pass of a preparation starts and ends (a script's objects, which then answer

@@ -13,6 +13,9 @@ public:
     virtual void pageStarted(int pageNumber, bool finalPass) = 0;
     // Asked between bands; true ends the preparation, which keeps the pages made so far.
     [[nodiscard]] virtual bool cancelRequested() = 0;
+    // Called now and then while a long step runs between pages (a script handler that loops), so
+    // that a window stays painted and its Cancelar can be clicked.
+    virtual void keepResponsive() {}
 };
 
 } // namespace velkaro::report

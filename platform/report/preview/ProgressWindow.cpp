@@ -10,7 +10,10 @@ namespace velkaro::report::preview {
 
 namespace {
 constexpr qint64 kDelayBeforeShowingMs = 400;
-}
+// A looping handler asks far more often than a person can click; serving events that often would
+// slow it for nothing.
+constexpr qint64 kServeEveryMs = 20;
+} // namespace
 
 ProgressWindow::ProgressWindow(QWidget* parent, QString caption, QString format)
     : QDialog(parent), label_(new QLabel(this)), format_(std::move(format)),
@@ -35,6 +38,16 @@ void ProgressWindow::step(int pageNumber) {
 
 void ProgressWindow::pageStarted(int pageNumber, bool) {
     step(pageNumber);
+}
+
+void ProgressWindow::keepResponsive() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - servedAt_ < kServeEveryMs)
+        return;
+    servedAt_ = now;
+    if (!isVisible() && !cancelled_ && now - startedAt_ >= kDelayBeforeShowingMs)
+        show();
+    QCoreApplication::processEvents();
 }
 
 bool ProgressWindow::cancelRequested() {

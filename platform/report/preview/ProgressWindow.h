@@ -22,6 +22,7 @@ public:
 
     void pageStarted(int pageNumber, bool finalPass) override;
     [[nodiscard]] bool cancelRequested() override;
+    void keepResponsive() override;
 
 protected:
     void reject() override;
@@ -30,6 +31,7 @@ private:
     QLabel* label_;
     QString format_;
     qint64 startedAt_;
+    qint64 servedAt_ = 0;
     bool cancelled_ = false;
 };
 

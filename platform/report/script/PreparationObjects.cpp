@@ -16,12 +16,27 @@ bool named(const MemberStep& step, std::string_view name) {
 
 void PreparationObjects::preparationStarted(PreparationControl& control) {
     control_ = &control;
+    cancelled_ = false;
     host_.setSystemVariables(&control.systemVariables());
 }
 
 void PreparationObjects::preparationEnded() {
     control_ = nullptr;
+    // The main block and dialogs of the next preparation run outside any pass.
+    cancelled_ = false;
     host_.setSystemVariables(nullptr);
+}
+
+void PreparationObjects::followCancel(Script& script) {
+    script.setCancelFlag(&cancelled_);
+    script.setPeriodicHook([this] {
+        ProgressSink* progress = control_ ? control_->progress() : nullptr;
+        if (!progress)
+            return;
+        progress->keepResponsive();
+        if (progress->cancelRequested())
+            cancelled_ = true;
+    });
 }
 
 Variant PreparationObjects::variable(std::string_view name) {

@@ -2,7 +2,10 @@
 
 #include "report/engine/PreparationControl.h"
 #include "report/script/ReportScriptHost.h"
+#include "report/script/Script.h"
 #include "report/script/TemplateObjects.h"
+
+#include <atomic>
 
 namespace velkaro::report {
 
@@ -19,6 +22,11 @@ public:
     void preparationStarted(PreparationControl& control) override;
     void preparationEnded() override;
 
+    // Makes the script stop at the Cancelar of the running preparation's progress sink: while a
+    // handler runs, the script lets the sink serve its window now and then and ends the run
+    // once the user asked to stop. This object must outlive the script.
+    void followCancel(Script& script);
+
     Variant variable(std::string_view name) override;
     void setVariable(std::string_view name, const Variant& value) override;
     [[nodiscard]] bool terminated() const override;
@@ -31,6 +39,7 @@ protected:
 private:
     ReportScriptHost& host_;
     PreparationControl* control_ = nullptr;
+    std::atomic<bool> cancelled_ = false;
 };
 
 } // namespace velkaro::report

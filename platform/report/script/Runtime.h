@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -89,6 +90,10 @@ public:
     Variant& arrayItem(const Variant& array, std::span<const Variant> indexes);
     RunLimits limits;
     const std::atomic<bool>* cancel = nullptr;
+    // Called every kPeriodicSteps statements, before the cancel flag is looked at: a progress
+    // window serves its events there, so its Cancelar answers while a handler loops.
+    static constexpr size_t kPeriodicSteps = 16'384;
+    std::function<void()> periodic;
 
     // Counts a statement and remembers where it is. Throws ScriptAbort past the budget.
     void step(size_t position) {
@@ -97,6 +102,8 @@ public:
             throw ScriptAbort(ScriptErrorKind::StepLimit, "El guion superó el límite de " +
                                                               std::to_string(limits.statements) +
                                                               " instrucciones (¿un bucle sin fin?)");
+        if ((steps_ & (kPeriodicSteps - 1)) == 0 && periodic)
+            periodic();
         if ((steps_ & 1023) == 0 && cancel && cancel->load(std::memory_order_relaxed))
             throw ScriptAbort(ScriptErrorKind::Cancelled, "Preparación cancelada");
     }

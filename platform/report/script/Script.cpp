@@ -249,4 +249,8 @@ void Script::setCancelFlag(const std::atomic<bool>* cancel) {
     runtime_->cancel = cancel;
 }
 
+void Script::setPeriodicHook(std::function<void()> hook) {
+    runtime_->periodic = std::move(hook);
+}
+
 } // namespace velkaro::report

@@ -8,6 +8,7 @@
 #include "report/script/ScriptObjects.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,9 @@ public:
     void setCallDepthLimit(int depth);
     // Checked every 1,024 statements; true stops the run with a Cancelled ScriptError.
     void setCancelFlag(const std::atomic<bool>* cancel);
+    // Called every 16,384 statements of a run, on the running thread and before the cancel flag
+    // is looked at; an empty function for none. It may set the flag; it must not run the script.
+    void setPeriodicHook(std::function<void()> hook);
 
 private:
     template <typename Action> Variant guarded(const std::string& routineName, Action action);

@@ -29,6 +29,7 @@ ScriptedPreparation::ScriptedPreparation(Report& report, text::FontLibrary& font
         script_ = std::make_unique<Script>(report.scriptText(),
                                            ScriptEnvironment{host_, standard_, objects_, host_});
         script_->addCompileErrorsTo(compileDiagnostics_);
+        objects_.followCancel(*script_);
         addMissingHandlerNotes(report.root(), *script_, compileDiagnostics_);
         events_ = std::make_unique<ScriptEvents>(*script_);
         globals_ = std::make_unique<ScriptTextNames>(*script_, objects_);
