@@ -1,5 +1,6 @@
 #include "report/designer/DesignerDocument.h"
 #include "DesignerSamples.h"
+#include "report/designer/BandDrop.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +127,54 @@ TEST(DesignerDocument, FrontAndBackReorderWithinTheParent) {
     EXPECT_EQ(&title.child(title.childCount() - 1), memo1);
     document.sendSelectionToBack();
     EXPECT_EQ(&title.child(0), memo1);
+}
+
+TEST(DesignerDocument, TheBandUnderAnObjectsTopEdgeDecidesWhereItIsDropped) {
+    // The title spans 18.9 to 78.9 on the page, the data band 120 to 150; Memo1's Top is relative
+    // to the title.
+    struct Case {
+        const char* name;
+        double memoTop;
+        double dataBandTop;
+        const char* band; // nullptr: none
+    };
+    const std::vector<Case> cases = {
+        {"still in its own band", 5, 120, "ReportTitle1"},
+        {"hanging below its band, top edge inside", 55, 120, "ReportTitle1"},
+        {"in the gap", 70, 120, nullptr},
+        {"in the data band", 110, 120, "MasterData1"},
+        {"at the data band's bottom line: outside", 131.1, 120, nullptr},
+        {"above every band", -25, 120, nullptr},
+        {"bands overlapping: its own wins", 50, 60, "ReportTitle1"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        Report report;
+        ASSERT_TRUE(report.load(samples::kSampleTemplate));
+        Component& page = *report.root().findByName("Page1");
+        Component& memo = *report.root().findByName("Memo1");
+        memo.setTop(one.memoTop);
+        report.root().findByName("MasterData1")->setTop(one.dataBandTop);
+        const Component* band = bandUnderTopEdge(page, memo);
+        if (one.band == nullptr)
+            EXPECT_EQ(band, nullptr);
+        else
+            EXPECT_EQ(band, report.root().findByName(one.band));
+    }
+}
+
+TEST(DesignerDocument, AnObjectMovedIntoABandKeepsItsPlaceOnThePageAndComesLast) {
+    Report report;
+    ASSERT_TRUE(report.load(samples::kSampleTemplate));
+    Component& memo = *report.root().findByName("Memo2"); // Left 300, Top 5 in the title at 18.9
+    Component& data = *report.root().findByName("MasterData1");
+    data.setLeft(7.5);
+    moveIntoBand(memo, data);
+    EXPECT_EQ(memo.parent(), &data);
+    EXPECT_EQ(&data.child(data.childCount() - 1), &memo);
+    EXPECT_EQ(report.root().findByName("ReportTitle1")->childCount(), 1u);
+    EXPECT_NEAR(memo.left(), 292.5, 1e-9);
+    EXPECT_NEAR(memo.top(), 18.9 + 5 - 120, 1e-9);
+    // Its unknown attribute goes along.
+    EXPECT_EQ(memo.attribute("Unknown"), "x");
 }

@@ -202,3 +202,63 @@ TEST(ReportDesigner, ZoomScalesThePageAndPickingFollows) {
     QTest::keyClick(&run.page(), Qt::Key_Right, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(run.object("Memo1").left(), 11); // a fine step stays one unit at any zoom
 }
+
+TEST(ReportDesigner, AnObjectDraggedIntoAnotherBandBecomesItsChildWhereDropped) {
+    DesignerRun run;
+    const std::string original = run.report.save();
+    const QPoint from = run.centreOf("Memo1");
+    // Down 110 px from the title (top 18.9) into the data band (top 120, height 30): the bottom edge
+    // locks onto the band's bottom, 3.9 px short of the raw move, so Memo1 rests at 5 + 106.1 on the
+    // title's terms, Top 10 in the data band. Right 20 px is two grid steps of 9.45.
+    QTest::mousePress(&run.page(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(&run.page(), from + QPoint(10, 50));
+    QTest::mouseMove(&run.page(), from + QPoint(20, 110));
+    const QRectF dropped = run.page().rectOf(run.object("Memo1"));
+    QTest::mouseRelease(&run.page(), Qt::LeftButton, {}, from + QPoint(20, 110));
+
+    const std::string moved = run.report.save();
+    Report reloaded;
+    ASSERT_TRUE(reloaded.load(moved));
+    const Component& memo = *reloaded.root().findByName("Memo1");
+    const Component& band = *memo.parent();
+    EXPECT_EQ(band.name(), "MasterData1");
+    EXPECT_EQ(&band.child(band.childCount() - 1), &memo);
+    EXPECT_EQ(reloaded.root().findByName("ReportTitle1")->childCount(), 1u);
+    EXPECT_NEAR(memo.left(), 10 + 2 * 9.45, 0.02);
+    EXPECT_NEAR(memo.top(), 10, 0.02);
+    const QRectF after = run.page().rectOf(run.object("Memo1"));
+    EXPECT_NEAR(after.left(), dropped.left(), 0.01);
+    EXPECT_NEAR(after.top(), dropped.top(), 0.01);
+
+    run.designer->document().undo();
+    EXPECT_EQ(run.report.save(), original);
+    EXPECT_EQ(run.object("Memo1").parent()->name(), "ReportTitle1");
+    run.designer->document().redo();
+    EXPECT_EQ(run.report.save(), moved);
+}
+
+TEST(ReportDesigner, AnObjectDroppedBetweenBandsGoesBackWhereItWas) {
+    DesignerRun run;
+    const std::string original = run.report.save();
+    const QPoint from = run.centreOf("Memo1");
+    // 70 px down puts Memo1's top edge (raw 131.7 on the page, 127.8 on the grid) in the gap
+    // between the title (ends at 116.7) and the data band (starts at 157.8).
+    QTest::mousePress(&run.page(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(&run.page(), from + QPoint(0, 70));
+    QTest::mouseRelease(&run.page(), Qt::LeftButton, {}, from + QPoint(0, 70));
+    EXPECT_EQ(run.report.save(), original);
+    EXPECT_FALSE(run.designer->document().canUndo());
+    EXPECT_FALSE(run.designer->document().modified());
+    ASSERT_EQ(run.designer->document().selection().size(), 1u);
+    EXPECT_EQ(run.designer->document().selection().front(), &run.object("Memo1"));
+
+    // One that was in the gap already may still move about there, in its band.
+    run.designer->document().setAttribute(run.object("Memo2"), "Top", "70");
+    const QPoint gap = run.centreOf("Memo2");
+    QTest::mousePress(&run.page(), Qt::LeftButton, {}, gap);
+    QTest::mouseMove(&run.page(), gap + QPoint(30, 0));
+    QTest::mouseRelease(&run.page(), Qt::LeftButton, {}, gap + QPoint(30, 0));
+    EXPECT_NEAR(run.object("Memo2").left(), 300 + 3 * 9.45, 0.02);
+    EXPECT_NEAR(run.object("Memo2").top(), 70, 0.02);
+    EXPECT_EQ(run.object("Memo2").parent()->name(), "ReportTitle1");
+}

@@ -60,6 +60,30 @@ TEST(Snap, EdgesAndCentresLockOntoOtherObjectsElseTheGrid) {
     EXPECT_NEAR(snapMove(QRectF(0, 300, 40, 20), {22, 13}, {}, 0, 5).delta.x(), 22, 1e-9);
 }
 
+TEST(Snap, TopAndBottomEdgesLockOntoBandLinesButCentresDoNot) {
+    // Band edges at y 100 and 160; the object is 20 high.
+    const std::vector<double> lines = {100, 160};
+    struct Case {
+        const char* name;
+        double wanted;
+        double delta;
+        std::vector<SnapGuide> guides;
+    };
+    const std::vector<Case> cases = {
+        {"top onto a band's top", 103, 100, {{Direction::Horizontal, 100}}},
+        {"bottom onto a band's bottom", 137, 140, {{Direction::Horizontal, 160}}},
+        {"centre near a line: grid", 91, 10 * kGrid, {}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        const Snapped snapped = snapMove(QRectF(500, 0, 40, 20), {0, one.wanted}, {}, kGrid, 5, lines);
+        EXPECT_NEAR(snapped.delta.y(), one.delta, 1e-9);
+        EXPECT_EQ(snapped.guides, one.guides);
+    }
+    // A resize's bottom edge reaches a band's bottom.
+    EXPECT_NEAR(snapResize(QRectF(500, 130, 40, 20), {0, 12}, {}, kGrid, 5, lines).delta.y(), 10, 1e-9);
+}
+
 TEST(Snap, AMouseDragLocksOntoAnotherObjectWithAGuideUntilReleased) {
     Report report;
     ASSERT_TRUE(report.load(samples::kSampleTemplate));

@@ -220,12 +220,25 @@ void DesignerDocument::restoreFrom(std::vector<Step>& from, std::vector<Step>& t
     to.push_back(currentStep());
     const Step step = std::move(from.back());
     from.pop_back();
+    restoreStep(step);
+    changed();
+}
+
+void DesignerDocument::restoreStep(const Step& step) {
     report_.restore(step.snapshot);
     selection_.clear();
     for (const std::string& name : step.selectedNames)
         if (Component* found = name.empty() ? nullptr : report_.root().findByName(name))
             selection_.push_back(found);
-    changed();
+}
+
+void DesignerDocument::cancelEdit() {
+    if (undo_.empty())
+        return;
+    const Step step = std::move(undo_.back());
+    undo_.pop_back();
+    restoreStep(step);
+    notify();
 }
 
 void DesignerDocument::undo() {

@@ -51,6 +51,9 @@ public:
     // For edits made in several moves (a mouse drag): record once, then change the tree.
     void recordUndoStep();
     void changed(); // after such raw changes
+    // Gives up such an edit: the template and the selection go back exactly to the last recorded
+    // step, which is dropped (the redo history that recording cleared stays cleared).
+    void cancelEdit();
 
     [[nodiscard]] bool canUndo() const { return !undo_.empty(); }
     [[nodiscard]] bool canRedo() const { return !redo_.empty(); }
@@ -75,6 +78,7 @@ private:
     };
     [[nodiscard]] Step currentStep() const;
     void restoreFrom(std::vector<Step>& from, std::vector<Step>& to);
+    void restoreStep(const Step& step);
     void notify();
 
     Report& report_;

@@ -1,5 +1,6 @@
 #include "report/designer/PageView.h"
 
+#include "report/designer/BandDrop.h"
 #include "report/designer/CanvasItems.h"
 #include "report/designer/ControlPainting.h"
 #include "report/designer/Snap.h"
@@ -342,6 +343,34 @@ void PageView::startSnapping(const Component* resized) {
     }
     if (resized != nullptr)
         dragBounds_ = rectOf(*resized);
+    // Band tops and bottoms too, so that an object sits flush with a band's edge.
+    bandLines_.clear();
+    for (Component* band : DesignerDocument::bandsOf(*page_)) {
+        bandLines_.push_back(rectOf(*band).top());
+        bandLines_.push_back(rectOf(*band).bottom());
+    }
+}
+
+bool PageView::settleDrop() {
+    if (!isReportPage(*page_))
+        return true;
+    // In template order, so that objects moved together keep their order in the new band.
+    std::vector<std::pair<Component*, Component*>> moves;
+    for (Component* object : allObjects()) {
+        if (!dragOriginals_.contains(object) || object->parent() == page_)
+            continue;
+        Component* band = bandUnderTopEdge(*page_, *object);
+        // One that already started outside every band (as some templates have them) may still be
+        // moved about there; it keeps its band.
+        const double startEdge = object->parent()->top() + dragOriginals_.at(object).y();
+        if (band == nullptr && bandHoldingLine(*page_, startEdge) != nullptr)
+            return false;
+        if (band != nullptr && band != object->parent())
+            moves.emplace_back(object, band);
+    }
+    for (auto& [object, band] : moves)
+        moveIntoBand(*object, *band);
+    return true;
 }
 
 void PageView::mouseMoveEvent(QMouseEvent* event) {
@@ -364,9 +393,10 @@ void PageView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF wanted(delta.x() / zoom_, delta.y() / zoom_);
     Snapped snapped{wanted, {}};
     if (!fine)
-        snapped = drag_ == Drag::Move
-                      ? snapMove(dragBounds_, wanted, dragOthers_, kGridStep, kSnapPixels / zoom_)
-                      : snapResize(dragBounds_, wanted, dragOthers_, kGridStep, kSnapPixels / zoom_);
+        snapped =
+            drag_ == Drag::Move
+                ? snapMove(dragBounds_, wanted, dragOthers_, kGridStep, kSnapPixels / zoom_, bandLines_)
+                : snapResize(dragBounds_, wanted, dragOthers_, kGridStep, kSnapPixels / zoom_, bandLines_);
     guides_ = std::move(snapped.guides);
     const double dx = snapped.delta.x();
     const double dy = snapped.delta.y();
@@ -390,6 +420,9 @@ void PageView::mouseReleaseEvent(QMouseEvent*) {
             if (band.intersects(widgetRectOf(*object)) && !document_.isSelected(object))
                 chosen.push_back(object);
         document_.setSelection(std::move(chosen));
+    } else if (dragRecorded_ && drag_ == Drag::Move && !settleDrop()) {
+        dragOriginals_.clear();
+        document_.cancelEdit();
     } else if (dragRecorded_) {
         document_.changed();
     }

@@ -20,8 +20,10 @@ struct InsertKind;
 // and a grid, the bands as named strips, the objects as they print (CanvasItems; texts show their
 // expressions as written), dialog controls as the dialog shows them. Picks and edits through the
 // document: click, Shift+click and rubber band select; a drag moves the selection (the corner
-// handle resizes it), locking onto other objects' edges with guide lines, else onto the grid;
-// arrows move, Shift+arrows resize, Ctrl for fine steps and free drags; Delete removes; Ctrl+X,
+// handle resizes it), locking onto other objects' and bands' edges with guide lines, else onto
+// the grid. An object whose top edge is dropped in another band moves into it, staying where it
+// was dropped; a drop with an object's top edge outside every band puts the selection back. Arrows
+// move, Shift+arrows resize, Ctrl for fine steps and free drags; Delete removes; Ctrl+X,
 // Ctrl+C and Ctrl+V cut, copy and paste. A drag is one undo step.
 class PageView final : public QWidget {
     Q_OBJECT
@@ -88,6 +90,9 @@ private:
     void paintBand(QPainter& painter, const Component& band);
     void paintBandCaption(QPainter& painter, const Component& band, const std::vector<Component*>& bands);
     void startSnapping(const Component* resized);
+    // After a move: objects whose top edge landed in another band become that band's; false when
+    // one that started in a band landed outside every band, and the move is to be given up.
+    [[nodiscard]] bool settleDrop();
     void placePendingInsert(QPoint point);
     [[nodiscard]] Component* pasteTarget();
     void paintObjects(QPainter& painter, const std::vector<Component*>& objects, const QRect& area);
@@ -101,10 +106,11 @@ private:
     QPoint dragNow_;
     std::map<Component*, QRectF> dragOriginals_;
     std::unique_ptr<CanvasItems> canvas_; // made at the first paint
-    // While dragging: the dragged objects' bounds at the start, the others' places (page units),
-    // and the guide lines of the edges locked onto.
+    // While dragging: the dragged objects' bounds at the start, the others' places and the bands'
+    // top and bottom lines (page units), and the guide lines of the edges locked onto.
     QRectF dragBounds_;
     std::vector<QRectF> dragOthers_;
+    std::vector<double> bandLines_;
     std::vector<SnapGuide> guides_;
     QPoint lastClick_{-1, -1};
     const InsertKind* pendingInsert_ = nullptr;

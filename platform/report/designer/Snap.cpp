@@ -18,7 +18,8 @@ struct Lock {
 };
 
 std::optional<Lock> nearestLock(const std::vector<double>& edges, const std::vector<double>& centres,
-                                const std::vector<QRectF>& others, bool horizontal, double threshold) {
+                                const std::vector<QRectF>& others, const std::vector<double>& lines,
+                                bool horizontal, double threshold) {
     std::optional<Lock> best;
     auto consider = [&](double from, double to) {
         const double correction = to - from;
@@ -36,11 +37,15 @@ std::optional<Lock> nearestLock(const std::vector<double>& edges, const std::vec
         for (const double middle : centres)
             consider(middle, centre);
     }
+    if (!horizontal)
+        for (const double line : lines)
+            for (const double edge : edges)
+                consider(edge, line);
     return best;
 }
 
-Snapped snap(const QRectF& moving, QPointF delta, const std::vector<QRectF>& others, double gridStep,
-             double threshold, bool resize) {
+Snapped snap(const QRectF& moving, QPointF delta, const std::vector<QRectF>& others,
+             const std::vector<double>& lines, double gridStep, double threshold, bool resize) {
     Snapped result;
     const QRectF raw = resize ? moving.adjusted(0, 0, delta.x(), delta.y()) : moving.translated(delta);
     for (const bool horizontal : {true, false}) {
@@ -54,7 +59,8 @@ Snapped snap(const QRectF& moving, QPointF delta, const std::vector<QRectF>& oth
         }
         const double wanted = horizontal ? delta.x() : delta.y();
         double chosen = toGrid(wanted, gridStep);
-        if (const std::optional<Lock> lock = nearestLock(edges, centres, others, horizontal, threshold)) {
+        if (const std::optional<Lock> lock =
+                nearestLock(edges, centres, others, lines, horizontal, threshold)) {
             chosen = wanted + lock->correction;
             result.guides.push_back(
                 {horizontal ? SnapGuide::Direction::Vertical : SnapGuide::Direction::Horizontal,
@@ -71,13 +77,13 @@ Snapped snap(const QRectF& moving, QPointF delta, const std::vector<QRectF>& oth
 } // namespace
 
 Snapped snapMove(const QRectF& moving, QPointF delta, const std::vector<QRectF>& others, double gridStep,
-                 double threshold) {
-    return snap(moving, delta, others, gridStep, threshold, false);
+                 double threshold, const std::vector<double>& lines) {
+    return snap(moving, delta, others, lines, gridStep, threshold, false);
 }
 
 Snapped snapResize(const QRectF& moving, QPointF delta, const std::vector<QRectF>& others, double gridStep,
-                   double threshold) {
-    return snap(moving, delta, others, gridStep, threshold, true);
+                   double threshold, const std::vector<double>& lines) {
+    return snap(moving, delta, others, lines, gridStep, threshold, true);
 }
 
 } // namespace velkaro::report::designer

@@ -26,11 +26,12 @@ struct Snapped {
     std::vector<SnapGuide> guides;
 };
 
-// A move of `moving` (the dragged objects' bounds at their starting place) by `delta`.
+// A move of `moving` (the dragged objects' bounds at their starting place) by `delta`. Its top and
+// bottom edges also lock onto the horizontal `lines` (y; the bands' tops and bottoms).
 [[nodiscard]] Snapped snapMove(const QRectF& moving, QPointF delta, const std::vector<QRectF>& others,
-                               double gridStep, double threshold);
+                               double gridStep, double threshold, const std::vector<double>& lines = {});
 // A resize of `moving` by `delta` (width and height change): its right and bottom edges lock.
 [[nodiscard]] Snapped snapResize(const QRectF& moving, QPointF delta, const std::vector<QRectF>& others,
-                                 double gridStep, double threshold);
+                                 double gridStep, double threshold, const std::vector<double>& lines = {});
 
 } // namespace velkaro::report::designer
