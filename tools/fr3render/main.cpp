@@ -191,6 +191,9 @@ int main(int argc, char** argv) {
     const PreparationResult result = preparation.prepare();
     for (const ReportDiagnostic& diagnostic : result.diagnostics.entries())
         std::fprintf(stderr, "%s\n", diagnostic.describe().c_str());
+    // The prepared pages hold their own values: the data goes before the outputs are written, so
+    // that a long report's data and its PDF are not in memory together.
+    datasets.clear();
     if (!writeOutputs(result.report, *options, argv[0]))
         return 1;
     switch (result.outcome) {
