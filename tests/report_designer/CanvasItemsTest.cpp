@@ -129,7 +129,8 @@ TEST(CanvasItems, TextsShowTheirExpressionsAsWrittenAtTheirPlaceOnThePage) {
     const auto barsLeft = [&] {
         const auto& code =
             std::get<BarcodeItem>(*canvas.itemFor(placedOnPage(run.page(), run.object("BarCode1"))));
-        return code.bars.empty() ? -1.0f : code.bars.front().left;
+        const BoxList& bars = code.content().bars;
+        return bars.empty() ? -1.0f : bars.front().left;
     };
     const float before = barsLeft();
     ASSERT_GT(before, 0);

@@ -467,8 +467,8 @@ TEST(EngineLayout, BarcodeBarsInsideItsBoxWithItsTextAndRefusedDataAsFrame) {
     EXPECT_EQ(codes[1].text, "2000");
     const auto* item = std::get_if<BarcodeItem>(&result.report.pages[0].items.front());
     ASSERT_NE(item, nullptr);
-    ASSERT_FALSE(item->bars.empty());
-    for (const Box& bar : item->bars) {
+    ASSERT_FALSE(item->content().bars.empty());
+    for (const Box& bar : item->content().bars) {
         EXPECT_GE(bar.left, item->box.left - 0.01);
         EXPECT_LE(bar.right(), item->box.right() + 0.01);
         EXPECT_GE(bar.top, item->box.top - 0.01);

@@ -59,7 +59,7 @@ TEST_F(PreparedReportFile, SavedAndLoadedGivesTheSameDumpAndTheSameFile) {
     const auto* bars = std::get_if<BarcodeItem>(&prepared.report.pages[0].items.back());
     const auto* loadedBars = std::get_if<BarcodeItem>(&loaded.pages[0].items.back());
     ASSERT_TRUE(bars && loadedBars);
-    EXPECT_EQ(loadedBars->bars, bars->bars);
+    EXPECT_EQ(loadedBars->content().bars, bars->content().bars);
 }
 
 TEST_F(PreparedReportFile, AnythingElseIsRefusedWithAReason) {

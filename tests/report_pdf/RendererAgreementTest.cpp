@@ -93,7 +93,8 @@ TEST(RendererAgreement, TextsFramesFillsAndPicturesLookAlike) {
     amount.appearance = 0;
     page.items.push_back(amount);
     PictureItem picture;
-    picture.box = picture.drawRectangle = {60, 200, 100, 100};
+    picture.box = {60, 200, 100, 100};
+    picture.setDrawRectangle(picture.box);
     picture.picture = 0;
     page.items.push_back(picture);
     CheckBoxItem unticked; // shows its unticked mark, a cross

@@ -221,10 +221,12 @@ TEST_F(ReportPdf, ShapesLinesBarcodesAndCheckBoxes) {
     page.items.push_back(line);
     BarcodeItem barcode;
     barcode.box = {50, 300, 200, 60};
+    auto bars = std::make_shared<BarcodeDrawing>();
     for (int i = 0; i < 10; ++i)
-        barcode.bars.push_back({float(50 + i * 20), 300, 10, 40});
-    barcode.textBox = {50, 340, 200, 20};
-    barcode.humanText = textItem("12345678", barcode.textBox, HorizontalAlign::Center).text;
+        bars->bars.push_back({float(50 + i * 20), 300, 10, 40});
+    bars->textBox = {50, 340, 200, 20};
+    bars->humanText = textItem("12345678", bars->textBox, HorizontalAlign::Center).text;
+    barcode.drawing = bars;
     page.items.push_back(barcode);
     CheckBoxItem check;
     check.box = {400, 300, 40, 40};
@@ -318,7 +320,8 @@ TEST_F(ReportPdf, PicturesItCannotDrawAreReported) {
     PreparedPage page;
     for (uint32_t picture : {0u, 1u, 0u}) {
         PictureItem item;
-        item.box = item.drawRectangle = {40, 40, 100, 100};
+        item.box = {40, 40, 100, 100};
+        item.setDrawRectangle(item.box);
         item.picture = picture;
         page.items.push_back(item);
     }

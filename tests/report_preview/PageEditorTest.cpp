@@ -180,14 +180,19 @@ TEST(PageEditingTest, ItemAtPicksTheTopmostAndNearLines) {
 TEST(PageEditingTest, MovingABarcodeMovesItsBarsAndCaption) {
     BarcodeItem barcode;
     barcode.box = {10, 10, 100, 40};
-    barcode.bars = {{12, 10, 2, 30}, {16, 10, 1, 30}};
-    barcode.textBox = {10, 40, 100, 10};
-    PageItem item = barcode;
+    auto drawing = std::make_shared<BarcodeDrawing>();
+    drawing->bars = {{12, 10, 2, 30}, {16, 10, 1, 30}};
+    drawing->textBox = {10, 40, 100, 10};
+    barcode.drawing = drawing;
+    PageItem item = barcode; // a copy shares the drawing
     moveItem(item, 5, -3);
     const auto& moved = std::get<BarcodeItem>(item);
     EXPECT_EQ(moved.box, (Box{15, 7, 100, 40}));
-    EXPECT_EQ(moved.bars[1], (Box{21, 7, 1, 30}));
-    EXPECT_EQ(moved.textBox, (Box{15, 37, 100, 10}));
+    EXPECT_EQ(moved.content().bars[1], (Box{21, 7, 1, 30}));
+    EXPECT_EQ(moved.content().textBox, (Box{15, 37, 100, 10}));
+    // The copy that was not moved keeps its bars where they were.
+    EXPECT_EQ(barcode.content().bars[1], (Box{16, 10, 1, 30}));
+    EXPECT_EQ(barcode.content().textBox, (Box{10, 40, 100, 10}));
 }
 
 } // namespace

@@ -62,7 +62,8 @@ TEST(PagePainter, EachItemKindDrawsInItsBox) {
     page.items.push_back(line);
     BarcodeItem barcode;
     barcode.box = {140, 10, 50, 30};
-    barcode.bars = {{140, 10, 10, 30}, {160, 10, 5, 30}};
+    barcode.drawing = std::make_shared<const BarcodeDrawing>(
+        BarcodeDrawing{{{140, 10, 10, 30}, {160, 10, 5, 30}}, colors::kBlack, {}, {}, kNoIndex});
     page.items.push_back(barcode);
     CheckBoxItem check;
     check.box = {10, 50, 30, 30};
@@ -121,13 +122,13 @@ TEST(PagePainter, PicturesFillTheirDrawRectangleInsideTheBox) {
     PreparedPage page = smallPage();
     PictureItem centred; // kept aspect, centred vertically: bands above and below stay empty
     centred.box = {10, 10, 80, 80};
-    centred.drawRectangle = {10, 30, 80, 40};
+    centred.setDrawRectangle({10, 30, 80, 40});
     centred.picture = 0;
-    centred.transparentColor = 0x00FFFF; // clYellow
+    centred.setTransparentColor(0x00FFFF); // clYellow
     page.items.push_back(centred);
     PictureItem overflowing; // larger than its box: cut at the box
     overflowing.box = {120, 10, 40, 40};
-    overflowing.drawRectangle = {100, 0, 80, 40};
+    overflowing.setDrawRectangle({100, 0, 80, 40});
     overflowing.picture = 0;
     page.items.push_back(overflowing);
     PictureItem missing; // no such picture: nothing but its frame and fill
@@ -159,7 +160,8 @@ TEST(PagePainter, ShrunkPicturesAverageTheirPixels) {
     report.pictures.push_back(PictureResource{"png", pngBytes(stripes), 400, 400});
     PreparedPage page = smallPage();
     PictureItem item;
-    item.box = item.drawRectangle = {10, 10, 40, 40};
+    item.box = {10, 10, 40, 40};
+    item.setDrawRectangle(item.box);
     item.picture = 0;
     page.items.push_back(item);
     PagePainter painter(report);

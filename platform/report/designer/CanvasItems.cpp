@@ -201,7 +201,7 @@ bool CanvasItems::makeItem(const Placed& placed, PageItem& item) {
         picture.box = box;
         picture.appearance = appearance;
         if (options.transparent)
-            picture.transparentColor = options.transparentColor;
+            picture.setTransparentColor(options.transparentColor);
         std::optional<Picture> stored;
         try {
             stored = readPicture(object);
@@ -212,8 +212,8 @@ bool CanvasItems::makeItem(const Placed& placed, PageItem& item) {
             if (!size.format.empty() && size.width > 0 && size.height > 0) {
                 picture.picture =
                     internPicture({size.format, std::move(stored->image), size.width, size.height});
-                picture.drawRectangle = pictureDrawRectangle(box, size.width, size.height, options.stretched,
-                                                             options.keepAspectRatio, options.center);
+                picture.setDrawRectangle(pictureDrawRectangle(box, size.width, size.height, options.stretched,
+                                                              options.keepAspectRatio, options.center));
             }
         }
         item = picture;
@@ -247,25 +247,27 @@ bool CanvasItems::makeItem(const Placed& placed, PageItem& item) {
         request.textHeight = layouter_->lineHeight(style.face, style.emSize);
         BarcodeItem code;
         code.box = box;
-        code.color = fontOf(object, placed.band).color;
         code.appearance = appearance;
+        auto content = std::make_shared<BarcodeDrawing>();
+        content->color = fontOf(object, placed.band).color;
         try {
             const barcode::BarcodeDrawing drawing = barcode::encodeBarcode(request);
             for (const barcode::BarRectangle& bar : drawing.bars)
-                code.bars.push_back(Box{box.left + float(bar.x), box.top + float(bar.y), float(bar.width),
-                                        float(bar.height)});
+                content->bars.push_back(Box{box.left + float(bar.x), box.top + float(bar.y), float(bar.width),
+                                            float(bar.height)});
             if (drawing.text && !drawing.text->text.empty()) {
                 const barcode::BarcodeText& caption = *drawing.text;
-                code.textBox = Box{box.left + float(caption.x), box.top + float(caption.y),
-                                   float(caption.width), float(caption.height)};
+                content->textBox = Box{box.left + float(caption.x), box.top + float(caption.y),
+                                       float(caption.width), float(caption.height)};
                 const bool turned = caption.rotation == 90 || caption.rotation == 270;
-                code.humanText =
+                content->humanText =
                     layouter_->layout(caption.text, style, turned ? caption.height : caption.width,
                                       turned ? caption.width : caption.height);
             }
         } catch (const Error&) {
             return true; // data the symbology cannot take: the frame, as it prints
         }
+        code.drawing = std::move(content);
         item = std::move(code);
         return true;
     }

@@ -241,22 +241,23 @@ void Preparation::renderBarcode(CompiledObject& object, std::vector<PageItem>& i
     }
     BarcodeItem item;
     item.box = object.box;
-    item.color = code.color;
-    item.format = code.textFormat;
     item.appearance = object.appearance;
     item.name = object.name;
+    auto content = std::make_shared<BarcodeDrawing>();
+    content->color = code.color;
+    content->format = code.textFormat;
     try {
         const barcode::BarcodeDrawing drawing = barcode::encodeBarcode(request);
-        item.bars.reserve(drawing.bars.size());
+        content->bars.reserve(drawing.bars.size());
         for (const barcode::BarRectangle& bar : drawing.bars)
-            item.bars.push_back(Box{object.box.left + float(bar.x), object.box.top + float(bar.y),
-                                    float(bar.width), float(bar.height)});
+            content->bars.push_back(Box{object.box.left + float(bar.x), object.box.top + float(bar.y),
+                                        float(bar.width), float(bar.height)});
         if (drawing.text && !drawing.text->text.empty()) {
             const barcode::BarcodeText& caption = *drawing.text;
-            item.textBox = Box{object.box.left + float(caption.x), object.box.top + float(caption.y),
-                               float(caption.width), float(caption.height)};
+            content->textBox = Box{object.box.left + float(caption.x), object.box.top + float(caption.y),
+                                   float(caption.width), float(caption.height)};
             const bool turned = caption.rotation == 90 || caption.rotation == 270;
-            item.humanText =
+            content->humanText =
                 setup_.layouter.layout(caption.text, code.textStyle, turned ? caption.height : caption.width,
                                        turned ? caption.width : caption.height);
         }
@@ -267,6 +268,7 @@ void Preparation::renderBarcode(CompiledObject& object, std::vector<PageItem>& i
         items.emplace_back(std::in_place_type<FrameFillItem>, object.box, object.appearance, object.name);
         return;
     }
+    item.drawing = std::move(content);
     items.push_back(std::move(item));
 }
 

@@ -41,12 +41,18 @@ void moveItem(PageItem& item, float dx, float dy) {
                 concrete.to.y += dy;
             } else {
                 move(concrete.box, dx, dy);
-                if constexpr (std::is_same_v<Type, PictureItem>)
-                    move(concrete.drawRectangle, dx, dy);
+                if constexpr (std::is_same_v<Type, PictureItem>) {
+                    Box drawRectangle = concrete.drawRectangle();
+                    move(drawRectangle, dx, dy);
+                    concrete.setDrawRectangle(drawRectangle);
+                }
                 if constexpr (std::is_same_v<Type, BarcodeItem>) {
-                    move(concrete.textBox, dx, dy);
-                    for (Box& bar : concrete.bars)
+                    // Other copies of the item share the drawing: this one gets a moved copy.
+                    auto moved = std::make_shared<BarcodeDrawing>(concrete.content());
+                    move(moved->textBox, dx, dy);
+                    for (Box& bar : moved->bars)
                         move(bar, dx, dy);
+                    concrete.drawing = std::move(moved);
                 }
             }
         },

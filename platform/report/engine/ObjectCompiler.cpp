@@ -401,7 +401,7 @@ void ObjectCompiler::compilePicture(CompiledObject& object, const Component& com
     item.appearance = object.appearance;
     item.name = object.name;
     if (options.transparent)
-        item.transparentColor = options.transparentColor;
+        item.setTransparentColor(options.transparentColor);
     if (const std::string* source = component.findAttribute("Picture.PropData"))
         object.pictureSource = *source;
     std::optional<Picture> picture;
@@ -421,8 +421,8 @@ void ObjectCompiler::compilePicture(CompiledObject& object, const Component& com
     resource.bytes = std::move(picture->image);
     tables_.pictures.push_back(std::move(resource));
     item.picture = uint32_t(tables_.pictures.size() - 1);
-    item.drawRectangle = pictureDrawRectangle(item.box, size.width, size.height, options.stretched,
-                                              options.keepAspectRatio, options.center);
+    item.setDrawRectangle(pictureDrawRectangle(item.box, size.width, size.height, options.stretched,
+                                               options.keepAspectRatio, options.center));
 }
 
 void ObjectCompiler::compileBarcode(CompiledObject& object, const Component& component,

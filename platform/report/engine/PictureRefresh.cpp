@@ -63,8 +63,8 @@ void refreshCompiledPicture(CompiledObject& object, std::vector<PictureResource>
     item.picture = uint32_t(pictures.size() - 1);
     const PictureOptions options = readPictureOptions(*object.component);
     item.box = object.box;
-    item.drawRectangle = pictureDrawRectangle(item.box, size.width, size.height, options.stretched,
-                                              options.keepAspectRatio, options.center);
+    item.setDrawRectangle(pictureDrawRectangle(item.box, size.width, size.height, options.stretched,
+                                               options.keepAspectRatio, options.center));
 }
 
 } // namespace velkaro::report

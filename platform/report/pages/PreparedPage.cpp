@@ -48,6 +48,32 @@ constexpr uint32_t kSystemColors[] = {
 
 } // namespace
 
+const Box& PictureItem::drawRectangle() const {
+    static const Box kEmpty;
+    return placement ? placement->drawRectangle : kEmpty;
+}
+
+int32_t PictureItem::transparentColor() const {
+    return placement ? placement->transparentColor : colors::kNone;
+}
+
+void PictureItem::setDrawRectangle(const Box& rectangle) {
+    PicturePlacement changed = placement ? *placement : PicturePlacement{};
+    changed.drawRectangle = rectangle;
+    placement = std::make_shared<const PicturePlacement>(changed);
+}
+
+void PictureItem::setTransparentColor(int32_t color) {
+    PicturePlacement changed = placement ? *placement : PicturePlacement{};
+    changed.transparentColor = color;
+    placement = std::make_shared<const PicturePlacement>(changed);
+}
+
+const BarcodeDrawing& BarcodeItem::content() const {
+    static const BarcodeDrawing kEmpty;
+    return drawing ? *drawing : kEmpty;
+}
+
 BoxList::BoxList(std::initializer_list<Box> boxes) {
     reserve(boxes.size());
     for (const Box& box : boxes)

@@ -102,14 +102,26 @@ struct PictureResource {
     int pixelHeight = 0;
 };
 
+// How a picture sits in its box, shared by the copies of an item (the engine copies one per
+// printed record); kept out of PictureItem so that the item is no larger than a TextItem.
+struct PicturePlacement {
+    Box drawRectangle; // where the picture goes after Stretched, KeepAspectRatio and Center
+    int32_t transparentColor = colors::kNone; // kNone: no transparent colour
+};
+
 struct PictureItem {
     Box box;
-    Box drawRectangle; // where the picture goes after Stretched, KeepAspectRatio and Center
+    std::shared_ptr<const PicturePlacement> placement; // null: an empty draw rectangle, no transparency
     uint32_t picture = kNoIndex;
-    int32_t transparentColor = colors::kNone; // kNone: no transparent colour
     uint32_t appearance = kNoIndex;
     uint32_t name = kNoIndex;
     bool printable = true; // false: shown in the preview, left off paper
+
+    [[nodiscard]] const Box& drawRectangle() const;
+    [[nodiscard]] int32_t transparentColor() const;
+    // Each setter gives this item a placement of its own; copies keep the old one.
+    void setDrawRectangle(const Box& rectangle);
+    void setTransparentColor(int32_t color);
 };
 
 // Boxes in one allocation holding its own size, so that an item with a list stays small (a
@@ -151,17 +163,26 @@ private:
     std::unique_ptr<std::byte[]> block_; // Counts, then the boxes
 };
 
-// A barcode as bars (page coordinates) plus its human-readable text.
-struct BarcodeItem {
-    Box box;
+// A barcode as bars (page coordinates) plus its human-readable text. Never changed once shared:
+// whoever moves an item makes a new drawing for it.
+struct BarcodeDrawing {
     BoxList bars;
     int32_t color = colors::kBlack;
     Box textBox;
     text::LaidOutText humanText; // empty without ShowText
     uint32_t format = kNoIndex;  // TextFormat of the human-readable text
+};
+
+// The drawing is held apart so that a barcode item is no larger than a TextItem.
+struct BarcodeItem {
+    Box box;
+    std::shared_ptr<const BarcodeDrawing> drawing; // null: drawn as an empty BarcodeDrawing
     uint32_t appearance = kNoIndex;
     uint32_t name = kNoIndex;
     bool printable = true; // false: shown in the preview, left off paper
+
+    // *drawing, or an empty drawing without one.
+    [[nodiscard]] const BarcodeDrawing& content() const;
 };
 
 enum class CheckKind { Cross, Check, LineMark, Plus };
@@ -189,6 +210,10 @@ struct FrameFillItem {
 
 using PageItem =
     std::variant<TextItem, LineItem, ShapeItem, PictureItem, BarcodeItem, CheckBoxItem, FrameFillItem>;
+
+// A long report holds hundreds of thousands of items, nearly all texts: no alternative may make
+// every item pay for more than a TextItem and the variant's index.
+static_assert(sizeof(PageItem) <= 56);
 
 // "text", "line", "shape", "picture", "barcode", "checkbox", "frame".
 [[nodiscard]] const char* itemKindName(const PageItem& item);

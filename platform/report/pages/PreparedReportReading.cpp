@@ -191,9 +191,10 @@ private:
     PictureItem readPicture(pugi::xml_node node) {
         PictureItem item;
         item.box = readBox(node);
-        item.drawRectangle = readBox(node, "draw-");
+        const Box drawRectangle = readBox(node, "draw-");
         item.picture = readIndex(node, "picture", report_.pictures.size());
-        item.transparentColor = readColor(node, "transparent", colors::kNone);
+        item.placement = std::make_shared<const PicturePlacement>(
+            PicturePlacement{drawRectangle, readColor(node, "transparent", colors::kNone)});
         item.appearance = appearance(node);
         item.name = name(node);
         return item;
@@ -201,21 +202,23 @@ private:
     BarcodeItem readBarcode(pugi::xml_node node) {
         BarcodeItem item;
         item.box = readBox(node);
-        item.textBox = readBox(node, "text-");
-        item.color = readColor(node, "color", colors::kBlack);
-        item.format = format(node);
+        auto drawing = std::make_shared<BarcodeDrawing>();
+        drawing->textBox = readBox(node, "text-");
+        drawing->color = readColor(node, "color", colors::kBlack);
+        drawing->format = format(node);
         item.appearance = appearance(node);
         item.name = name(node);
         for (pugi::xml_node bar : node.children("bar"))
-            item.bars.push_back(readBox(bar));
+            drawing->bars.push_back(readBox(bar));
         const std::string_view caption = node.attribute("text").as_string();
-        if (!caption.empty() && item.format != kNoIndex) {
-            const text::TextStyle& style = report_.textFormats[item.format].style;
+        if (!caption.empty() && drawing->format != kNoIndex) {
+            const text::TextStyle& style = report_.textFormats[drawing->format].style;
             const bool turned = style.rotation == 90 || style.rotation == 270;
-            item.humanText =
-                layouter_.layout(caption, style, turned ? item.textBox.height : item.textBox.width,
-                                 turned ? item.textBox.width : item.textBox.height);
+            const Box& textBox = drawing->textBox;
+            drawing->humanText = layouter_.layout(caption, style, turned ? textBox.height : textBox.width,
+                                                  turned ? textBox.width : textBox.height);
         }
+        item.drawing = std::move(drawing);
         return item;
     }
     CheckBoxItem readCheckBox(pugi::xml_node node) {

@@ -143,22 +143,23 @@ struct ItemWriter {
     void operator()(const PictureItem& item) {
         pugi::xml_node node = page.append_child("picture");
         setBox(node, item.box);
-        setBox(node, item.drawRectangle, "draw-");
+        setBox(node, item.drawRectangle(), "draw-");
         setIndex(node, "picture", item.picture);
-        node.append_attribute("transparent") = item.transparentColor;
+        node.append_attribute("transparent") = item.transparentColor();
         setIndex(node, "appearance", item.appearance);
         setIndex(node, "name", item.name);
     }
     void operator()(const BarcodeItem& item) {
         pugi::xml_node node = page.append_child("barcode");
+        const BarcodeDrawing& drawing = item.content();
         setBox(node, item.box);
-        setBox(node, item.textBox, "text-");
-        node.append_attribute("color") = item.color;
-        setIndex(node, "format", item.format);
+        setBox(node, drawing.textBox, "text-");
+        node.append_attribute("color") = drawing.color;
+        setIndex(node, "format", drawing.format);
         setIndex(node, "appearance", item.appearance);
         setIndex(node, "name", item.name);
-        node.append_attribute("text") = item.humanText.text().c_str();
-        for (const Box& bar : item.bars)
+        node.append_attribute("text") = drawing.humanText.text().c_str();
+        for (const Box& bar : drawing.bars)
             setBox(node.append_child("bar"), bar);
     }
     void operator()(const CheckBoxItem& item) {

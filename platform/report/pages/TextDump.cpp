@@ -79,7 +79,7 @@ struct ItemLine {
     }
     void operator()(const BarcodeItem& item) {
         box(item.box);
-        appendQuoted(out, laidOutLines(item.humanText));
+        appendQuoted(out, laidOutLines(item.content().humanText));
         name(item.name);
     }
     void operator()(const CheckBoxItem& item) {

@@ -165,14 +165,14 @@ struct ItemWriter {
             const PictureResource& resource = report.pictures[item.picture];
             if (resource.format == "emf" || resource.format == "wmf") {
                 warnings.push_back("Las imágenes " + resource.format + " no se dibujan en PDF");
-            } else if (!resource.bytes.empty() && item.drawRectangle.width > 0 &&
-                       item.drawRectangle.height > 0) {
+            } else if (!resource.bytes.empty() && item.drawRectangle().width > 0 &&
+                       item.drawRectangle().height > 0) {
                 PictureSource source{resource.format, resource.bytes, std::nullopt};
-                if (!isNoColor(item.transparentColor))
-                    source.transparentColor = uint32_t(item.transparentColor) & 0xFFFFFF;
+                if (!isNoColor(item.transparentColor()))
+                    source.transparentColor = uint32_t(item.transparentColor()) & 0xFFFFFF;
                 page.save();
                 page.clipRectangle(item.box.left, item.box.top, item.box.width, item.box.height);
-                const Box& draw = item.drawRectangle;
+                const Box& draw = item.drawRectangle();
                 page.drawPicture(source, draw.left, draw.top, draw.width, draw.height);
                 page.restore();
             }
@@ -183,12 +183,13 @@ struct ItemWriter {
     void operator()(const BarcodeItem& item) {
         const ItemAppearance& look = appearance(item.appearance);
         writeFill(page, item.box, look.fill);
-        if (!isNoColor(item.color) && !item.bars.empty()) {
-            for (const Box& bar : item.bars)
+        const BarcodeDrawing& drawing = item.content();
+        if (!isNoColor(drawing.color) && !drawing.bars.empty()) {
+            for (const Box& bar : drawing.bars)
                 page.rectangle(bar.left, bar.top, bar.width, bar.height);
-            page.fill(colourOf(item.color));
+            page.fill(colourOf(drawing.color));
         }
-        text(item.humanText, item.textBox, item.color, false);
+        text(drawing.humanText, drawing.textBox, drawing.color, false);
         writeFrame(page, item.box, look.frame);
     }
 

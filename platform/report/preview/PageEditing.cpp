@@ -65,12 +65,18 @@ void moveItem(PageItem& item, float dx, float dy) {
                 shown.to.x += dx, shown.to.y += dy;
             } else {
                 shift(shown.box, dx, dy);
-                if constexpr (std::is_same_v<Item, PictureItem>)
-                    shift(shown.drawRectangle, dx, dy);
+                if constexpr (std::is_same_v<Item, PictureItem>) {
+                    Box drawRectangle = shown.drawRectangle();
+                    shift(drawRectangle, dx, dy);
+                    shown.setDrawRectangle(drawRectangle);
+                }
                 if constexpr (std::is_same_v<Item, BarcodeItem>) {
-                    shift(shown.textBox, dx, dy);
-                    for (Box& bar : shown.bars)
+                    // The drawing may be shared with the report's other copies of the item.
+                    auto moved = std::make_shared<BarcodeDrawing>(shown.content());
+                    shift(moved->textBox, dx, dy);
+                    for (Box& bar : moved->bars)
                         shift(bar, dx, dy);
+                    shown.drawing = std::move(moved);
                 }
             }
         },

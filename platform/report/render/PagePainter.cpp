@@ -89,7 +89,7 @@ void PagePainter::paintItem(const PageItem& item, QPainter& painter, const QRect
             paintPicture(*picture, painter);
     } else if (const auto* barcode = std::get_if<BarcodeItem>(&item)) {
         const double reach = frameReach(appearance(barcode->appearance).frame);
-        if ((toRect(barcode->box) | toRect(barcode->textBox))
+        if ((toRect(barcode->box) | toRect(barcode->content().textBox))
                 .adjusted(-reach, -reach, reach, reach)
                 .intersects(area))
             paintBarcode(*barcode, painter);
@@ -168,13 +168,13 @@ void PagePainter::paintPicture(const PictureItem& item, QPainter& painter) {
     const ItemAppearance& look = appearance(item.appearance);
     const QRectF box = toRect(item.box);
     paintFill(painter, box, look.fill);
-    const QImage& image = picture(item.picture, item.transparentColor);
+    const QImage& image = picture(item.picture, item.transparentColor());
     if (!image.isNull()) {
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
         // Smooth transformation averages a shrunk picture (a scanned logo in a preview) instead of
         // sampling it.
-        painter.drawImage(toRect(item.drawRectangle), image);
+        painter.drawImage(toRect(item.drawRectangle()), image);
         painter.restore();
     }
     paintFrame(painter, box, look.frame);
@@ -184,17 +184,18 @@ void PagePainter::paintBarcode(const BarcodeItem& item, QPainter& painter) {
     const ItemAppearance& look = appearance(item.appearance);
     const QRectF box = toRect(item.box);
     paintFill(painter, box, look.fill);
-    if (!isTransparent(item.color)) {
-        const QColor color = toQColor(item.color);
+    const BarcodeDrawing& drawing = item.content();
+    if (!isTransparent(drawing.color)) {
+        const QColor color = toQColor(drawing.color);
         painter.save();
         // Bars meet edge to edge; smoothing would leave seams between them.
         painter.setRenderHint(QPainter::Antialiasing, false);
-        for (const Box& bar : item.bars)
+        for (const Box& bar : drawing.bars)
             painter.fillRect(toRect(bar), color);
         painter.restore();
     }
-    if (item.humanText.lineCount() > 0)
-        paintLaidOutText(painter, toRect(item.textBox), item.humanText, item.color, false);
+    if (drawing.humanText.lineCount() > 0)
+        paintLaidOutText(painter, toRect(drawing.textBox), drawing.humanText, drawing.color, false);
     paintFrame(painter, box, look.frame);
 }
 
