@@ -145,6 +145,37 @@ TEST(Fr3Data, WritesEveryDatasetFieldAndVariableTheTemplateUses) {
     EXPECT_EQ(small.member("qry").member("Facturas").member("data").size(), 3u);
 }
 
+// A barcode's field gets digits, as many as its symbology takes, different on every row.
+TEST(Fr3Data, BarcodeFieldsGetDigitsTheirSymbologyTakes) {
+    const char* const fixture = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="5.3.16"><TfrxReportPage Name="Page1">
+  <TfrxMasterData Name="MasterData1" Height="40" DataSetName="Articulos">
+    <TfrxBarCodeView Name="B1" BarType="bcCodeEAN8" DataSetName="Articulos" DataField="scancode"/>
+    <TfrxBarCodeView Name="B2" BarType="bcCodeEAN13" DataSetName="Articulos" DataField="ean13"/>
+    <TfrxBarCodeView Name="B3" BarType="bcCodeUPC_A" DataSetName="Articulos" DataField="upc"/>
+    <TfrxBarCodeView Name="B4" BarType="bcCode_2_5_interleaved" DataSetName="Articulos" DataField="itf"/>
+  </TfrxMasterData>
+</TfrxReportPage></TfrxReport>
+)";
+    const std::string file = writeFixture("fr3data-barcodes.fr3", fixture);
+    const ToolRun run = runFr3data("'" + file + "' --rows 12");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto query = velkaro::json::parse(run.output).member("qry").member("Articulos");
+    EXPECT_EQ(texts(query.member("fields")), (std::vector<std::string>{"scancode", "ean13", "upc", "itf"}));
+    const size_t lengths[] = {7, 12, 11, 12};
+    const auto data = query.member("data");
+    for (size_t column = 0; column < 4; ++column) {
+        std::set<std::string> seen;
+        for (size_t row = 0; row < data.size(); ++row) {
+            const std::string value(data.at(row).at(column).text());
+            EXPECT_EQ(value.size(), lengths[column]) << value;
+            EXPECT_EQ(value.find_first_not_of("0123456789"), std::string::npos) << value;
+            seen.insert(value);
+        }
+        EXPECT_EQ(seen.size(), data.size()) << "column " << column;
+    }
+}
+
 // How the script uses a field decides its type over what the name suggests, and a routine's
 // local variable is no name texts can see: the data supplies it.
 TEST(Fr3Data, TheScriptsUseOfAFieldGivesItsType) {

@@ -2,6 +2,7 @@
 
 #include "base/AsciiCase.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -113,6 +114,17 @@ std::string cell(const FieldUse& field, int row, int rows) {
         return out;
     case FieldKind::Blank:
         return "\"\"";
+    case FieldKind::Digits: {
+        // A different code per row, all digits, starting like a Spanish article number.
+        const std::string number = std::to_string(index + 1);
+        const size_t length = size_t(std::max(field.digits, 3));
+        std::string digits = "84";
+        digits.append(length > number.size() + 2 ? length - number.size() - 2 : 0, '0');
+        digits += number;
+        digits = digits.substr(digits.size() - length);
+        appendQuoted(out, digits);
+        return out;
+    }
     case FieldKind::Text:
         break;
     }
@@ -131,6 +143,7 @@ char typeLetter(FieldKind kind) {
         return 'T';
     case FieldKind::Text:
     case FieldKind::Blank:
+    case FieldKind::Digits:
         break;
     }
     return 'S';

@@ -43,10 +43,13 @@ public:
 
     // Evidence of how the field prints (a numeric format, an aggregate) overrides what its name
     // suggests, except that an integer stays an integer under a numeric format.
-    void field(std::string_view datasetName, std::string_view fieldName, std::optional<FieldKind> evidence,
-               bool grouped) {
-        if (trimControls(datasetName).empty() || fieldName.empty())
-            return;
+    // The field's entry; a blank dataset or field name gives a scratch entry that is not kept.
+    FieldUse& field(std::string_view datasetName, std::string_view fieldName,
+                    std::optional<FieldKind> evidence, bool grouped) {
+        if (trimControls(datasetName).empty() || fieldName.empty()) {
+            scratch_ = {};
+            return scratch_;
+        }
         DatasetUse& owner = dataset(trimControls(datasetName));
         auto found = std::find_if(owner.fields.begin(), owner.fields.end(), [&](const FieldUse& f) {
             return equalsIgnoreAsciiCase(f.name, fieldName);
@@ -58,6 +61,7 @@ public:
         if (evidence && !(*evidence == FieldKind::Number && found->kind == FieldKind::Integer))
             found->kind = *evidence;
         found->grouped = found->grouped || grouped;
+        return *found;
     }
 
     VariableUse* variable(std::string_view name) {
@@ -75,6 +79,7 @@ public:
 
 private:
     TemplateUsage usage_;
+    FieldUse scratch_;
 };
 
 bool isNameStart(char c) {
@@ -187,6 +192,16 @@ void scanReferences(std::string_view text, UsageBuilder& builder, std::optional<
     }
 }
 
+// Digits a barcode's data needs: EAN and UPC without their check digit (the encoder adds it),
+// an even count for the others (interleaved 2 of 5 takes pairs).
+int barcodeDigits(std::string_view barType) {
+    if (barType == "bcCodeEAN8" || barType == "bcCodeUPC_E0" || barType == "bcCodeUPC_E1")
+        return 7;
+    if (barType == "bcCodeUPC_A")
+        return 11;
+    return 12;
+}
+
 std::optional<FieldKind> formatEvidence(const FormatText& format) {
     switch (format.kind) {
     case FormatKind::Numeric:
@@ -240,7 +255,11 @@ void collectComponent(const Component& component, UsageBuilder& builder, Recordi
             fieldEvidence = FieldKind::Blank; // no picture rather than text that is not one
         else if (kind == ObjectKind::CheckBox)
             fieldEvidence = FieldKind::Flag;
-        builder.field(dataset, component.dataField(), fieldEvidence, false);
+        else if (kind == ObjectKind::Barcode)
+            fieldEvidence = FieldKind::Digits;
+        FieldUse& field = builder.field(dataset, component.dataField(), fieldEvidence, false);
+        if (kind == ObjectKind::Barcode)
+            field.digits = barcodeDigits(readBarcodeOptions(component).barType);
     }
     for (const char* attribute : {"Condition", "Highlight.Condition", "Expression", "Filter"}) {
         const std::string* text = component.findAttribute(attribute);

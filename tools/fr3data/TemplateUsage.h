@@ -16,14 +16,16 @@ enum class FieldKind {
     Integer,
     Number,
     Date,
-    Flag,  // a check box's field: 0 and 1
-    Blank, // a picture's field: empty, no picture
+    Flag,   // a check box's field: 0 and 1
+    Blank,  // a picture's field: empty, no picture
+    Digits, // a barcode's field: FieldUse::digits digits, which numeric symbologies take too
 };
 
 struct FieldUse {
     std::string name;
     FieldKind kind = FieldKind::Text;
     bool grouped = false; // named by a group condition: values repeat over a few rows
+    int digits = 0;       // Digits: how many (EAN and UPC without their check digit)
 };
 
 struct DatasetUse {
