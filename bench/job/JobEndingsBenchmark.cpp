@@ -1,6 +1,7 @@
 // What a user waits for on the demo invoice over loopback: from the program's start to its preview
 // being on screen (show mode), and to the PDF having arrived at a cups-pdf queue (print mode on a
 // named printer). Prints the median, minimum and maximum of each.
+#include "CupsPdfOutput.h"
 #include "DemoServer.h"
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using velkaro::bench::DemoServer;
+using velkaro::testing::cupsPdfFolder;
 
 namespace {
 
@@ -52,18 +54,6 @@ double startToPreview(const std::string& program, const std::string& url) {
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return shown;
-}
-
-fs::path cupsPdfFolder() {
-    std::ifstream config("/etc/cups/cups-pdf.conf");
-    std::string line, folder = "/var/spool/cups-pdf/${USER}";
-    while (std::getline(config, line))
-        if (line.rfind("Out ", 0) == 0)
-            folder = line.substr(4);
-    const char* home = std::getenv("HOME");
-    if (const size_t at = folder.find("${HOME}"); at != std::string::npos)
-        folder.replace(at, 7, home ? home : "/root");
-    return folder;
 }
 
 std::set<std::string> filesIn(const fs::path& folder) {

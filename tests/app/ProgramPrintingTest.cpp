@@ -1,6 +1,7 @@
 // The built program printing for real: the command URL names a cups-pdf queue that the test run
 // sets up (./run test), and the PDF that arrives in cups-pdf's output folder is read back with
 // poppler's tools. The texts come back through the fonts' glyph ids (tests/support GlyphText).
+#include "CupsPdfOutput.h"
 #include "GlyphText.h"
 #include "LoopbackHttpServer.h"
 #include "ProgramRunner.h"
@@ -22,10 +23,12 @@
 #include <vector>
 
 using velkaro::testing::commandUrl;
+using velkaro::testing::cupsPdfFolder;
 using velkaro::testing::LoopbackHttpServer;
 using velkaro::testing::ProgramRun;
 using velkaro::testing::Reply;
 using velkaro::testing::runProgram;
+using velkaro::testing::waitForJobFile;
 
 namespace {
 
@@ -39,19 +42,6 @@ std::string outputOf(const std::string& command) {
     while (pipe && (got = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
         text.append(buffer.data(), got);
     return text;
-}
-
-// cups-pdf's output folder ("Out" of its configuration, ${HOME} being this user's).
-fs::path cupsPdfFolder() {
-    std::ifstream config("/etc/cups/cups-pdf.conf");
-    std::string line, folder = "/var/spool/cups-pdf/${USER}";
-    while (std::getline(config, line))
-        if (line.rfind("Out ", 0) == 0)
-            folder = line.substr(4);
-    const char* home = std::getenv("HOME");
-    if (const size_t at = folder.find("${HOME}"); at != std::string::npos)
-        folder.replace(at, 7, home ? home : "/root");
-    return folder;
 }
 
 bool queueInstalled(const char* queue) {
@@ -72,24 +62,6 @@ std::vector<int> jobsTitled(const std::string& title) {
             ids.push_back(jobs[i].id);
     cupsFreeJobs(count, jobs);
     return ids;
-}
-
-// The complete PDF cups-pdf wrote for a job ("...-job_<id>.pdf"); waits up to 60 s.
-fs::path waitForJobFile(int job) {
-    const std::string suffix = "-job_" + std::to_string(job) + ".pdf";
-    for (int attempt = 0; attempt < 600; ++attempt) {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(cupsPdfFolder(), error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.size() > suffix.size() &&
-                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-                outputOf("pdfinfo '" + entry.path().string() + "' 2>/dev/null").find("Pages:") !=
-                    std::string::npos)
-                return entry.path();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
 }
 
 // What a PDF that came through cups-pdf prints, one line per word that pdftotext sees, in order.

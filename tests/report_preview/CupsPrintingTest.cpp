@@ -2,6 +2,7 @@
 // that arrives in cups-pdf's output folder is read back with poppler's tools.
 #include "PreviewTestSupport.h"
 
+#include "CupsPdfOutput.h"
 #include "GlyphText.h"
 
 #include "report/pdf/ReportPdf.h"
@@ -34,40 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::run;
-
-// cups-pdf's output folder ("Out", with ${HOME} of the job's user, this process's).
-fs::path cupsPdfFolder() {
-    std::ifstream config("/etc/cups/cups-pdf.conf");
-    std::string line, folder = "/var/spool/cups-pdf/${USER}";
-    while (std::getline(config, line))
-        if (line.rfind("Out ", 0) == 0)
-            folder = line.substr(4);
-    const char* home = std::getenv("HOME");
-    if (const size_t at = folder.find("${HOME}"); at != std::string::npos)
-        folder.replace(at, 7, home ? home : "/root");
-    return folder;
-}
-
-// The PDF cups-pdf wrote for a job: its file name ends in "job_<id>.pdf". Waits up to 60 s.
-fs::path waitForJobFile(int job) {
-    const std::string suffix = "job_" + std::to_string(job) + ".pdf";
-    for (int attempt = 0; attempt < 600; ++attempt) {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(cupsPdfFolder(), error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.size() >= suffix.size() &&
-                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-                name.find('-' + suffix) != std::string::npos) {
-                // Written once the backend is done: wait for a complete file.
-                if (run("pdfinfo '" + entry.path().string() + "' 2>/dev/null").find("Pages:") !=
-                    std::string::npos)
-                    return entry.path();
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
+using velkaro::testing::cupsPdfFolder;
+using velkaro::testing::waitForJobFile;
 
 // The last file cups-pdf wrote under a job name (for jobs whose id the caller does not see).
 fs::path newestJobFile(const std::string& jobName) {
