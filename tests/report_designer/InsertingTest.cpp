@@ -1,5 +1,6 @@
 #include "report/designer/Inserting.h"
 #include "DesignerSamples.h"
+#include "FileDialogs.h"
 #include "report/designer/DesignerClipboard.h"
 #include "report/designer/PageView.h"
 #include "report/designer/ReportDesigner.h"
@@ -162,7 +163,7 @@ TEST(Inserting, APictureComesFromAFileAndIsEmbedded) {
     }
     window.choose("TfrxPictureView");
     answerNextDialog<QFileDialog>([path](QFileDialog& dialog) {
-        dialog.selectFile(path);
+        velkaro::testing::typeFileName(dialog, path);
         static_cast<QDialog&>(dialog).accept(); // as the Open button does
     });
     QTest::mouseClick(&window.page(), Qt::LeftButton, {}, window.inBand("MasterData1", 400, 5));

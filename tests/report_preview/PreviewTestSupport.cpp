@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "FileDialogs.h"
+
 #include <array>
 #include <cstdio>
 
@@ -41,7 +43,7 @@ std::function<bool(QWidget*)> saveAs(const std::string& path) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog)
             return false;
-        dialog->selectFile(QString::fromStdString(path));
+        velkaro::testing::typeFileName(*dialog, QString::fromStdString(path));
         static_cast<QDialog*>(dialog)->accept(); // as the Save button does
         return true;
     };
