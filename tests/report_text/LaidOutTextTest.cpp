@@ -1,6 +1,7 @@
 #include "TextFixture.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace velkaro::report::text {
 namespace {
@@ -122,14 +123,85 @@ TEST_F(LaidOutTextTest, CopiesHoldTheSameLayoutAndAMovedFromTextIsEmpty) {
 
 TEST_F(LaidOutTextTest, AShortTextIsCompact) {
     LaidOutText laidOut = layouter.layout("1,234.50", style(arial, 13), 80, 18);
-    // One block: a header of a few dozen bytes, then per character its glyph, its advance and
-    // its byte; the object itself is a pointer.
-    EXPECT_LE(laidOut.heapBytes(), 64u + 8 * 5 + 1);
+    // A header of a few dozen bytes and the text: glyphs and advances come from the face.
+    EXPECT_LE(laidOut.heapBytes(), 40u + 8 + 1);
     EXPECT_EQ(sizeof(LaidOutText), sizeof(void*));
     LaidOutText moved = std::move(laidOut);
     EXPECT_EQ(moved.text(), "1,234.50");
     EXPECT_EQ(moved.text().data()[moved.text().size()], '\0');
     EXPECT_EQ(moved.run(0).glyphs.size(), 8u);
+}
+
+// A one-line text kept in its shortest form reads back bit for bit as the same line kept with
+// its own glyphs and advances (the first line of the text written twice, sliced off).
+TEST_F(LaidOutTextTest, TheShortestFormReadsBackAsTheFullOne) {
+    struct Case {
+        const char* text;
+        HorizontalAlign align;
+        int rotation;
+        double emSize, gapX, gapY;
+    };
+    const double tenPoints = FontLibrary::emSizeFromPoints(10);
+    const Case cases[] = {
+        {"1,234.50", HorizontalAlign::Right, 0, 13, 2, 1},
+        {"Mu\xC3\xB1oz Z\xC3\xBA\xC3\xB1iga, Mar\xC3\xAD" "a", HorizontalAlign::Left, 0, tenPoints, 3, 3},
+        {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xCE\xB1\xCE\xB2", HorizontalAlign::Center, 0, 16, 0, 0},
+        {"Precio \xE2\x80\x93 12 \xE2\x82\xAC\tfin", HorizontalAlign::Center, 90, 11, 2, 1},
+        {"Total  ", HorizontalAlign::Right, 180, 14.5, 1.5, 0.5},
+        {"gap not in halves", HorizontalAlign::Left, 0, 13, 1.3, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        TextStyle style = this->style(arial, test.emSize);
+        style.horizontal = test.align;
+        style.rotation = test.rotation;
+        style.gapX = test.gapX;
+        style.gapY = test.gapY;
+        const LaidOutText single = layouter.layout(test.text, style, 300, 300);
+        const LaidOutText full =
+            layouter.layout(std::string(test.text) + "\n" + test.text, style, 300, 300).sliceLines(0, 1);
+        ASSERT_EQ(single.lineCount(), 1u);
+        ASSERT_EQ(full.lineCount(), 1u);
+        const TextLine a = single.line(0), b = full.line(0);
+        EXPECT_EQ(single.text(), std::string_view(test.text));
+        EXPECT_EQ(single.text().substr(0, a.textEnd), full.text()); // a slice drops trailing blanks
+        EXPECT_EQ(std::bit_cast<uint32_t>(a.baseline), std::bit_cast<uint32_t>(b.baseline));
+        EXPECT_EQ(std::bit_cast<uint32_t>(a.x), std::bit_cast<uint32_t>(b.x));
+        EXPECT_EQ(std::bit_cast<uint32_t>(a.width), std::bit_cast<uint32_t>(b.width));
+        EXPECT_EQ(std::bit_cast<uint32_t>(a.ascent), std::bit_cast<uint32_t>(b.ascent));
+        EXPECT_EQ(std::bit_cast<uint32_t>(a.descent), std::bit_cast<uint32_t>(b.descent));
+        EXPECT_EQ(a.textEnd, b.textEnd);
+        EXPECT_EQ(single.rotation(), full.rotation());
+        EXPECT_EQ(single.frameWidth(), full.frameWidth());
+        EXPECT_EQ(single.frameHeight(), full.frameHeight());
+        EXPECT_EQ(single.neededHeight(), full.neededHeight());
+        ASSERT_EQ(single.runCount(), 1u);
+        const GlyphRun run = single.run(0), expected = full.run(0);
+        EXPECT_EQ(run.face, expected.face);
+        EXPECT_EQ(run.emSize, expected.emSize);
+        EXPECT_TRUE(std::ranges::equal(run.glyphs, expected.glyphs));
+        EXPECT_TRUE(std::ranges::equal(run.positions, expected.positions));
+        EXPECT_TRUE(std::ranges::equal(run.clusters, expected.clusters));
+        EXPECT_EQ(single.heapBytes() < full.heapBytes(), test.gapX != 1.3);
+    }
+}
+
+// The glyphs of short texts come from tables every font library shares: a text stays readable
+// after the library that laid it out is gone.
+TEST_F(LaidOutTextTest, ShortTextsOutliveTheirFontLibrary) {
+    std::vector<uint16_t> glyphs;
+    LaidOutText laidOut;
+    {
+        FontLibrary own;
+        TextLayouter ownLayouter(own);
+        TextStyle style = this->style(own.resolve("Arial", 0), 13);
+        laidOut = ownLayouter.layout("Ca\xC3\xB1" "ete", style, 100, 20);
+        const GlyphRun run = laidOut.run(0);
+        glyphs.assign(run.glyphs.begin(), run.glyphs.end());
+    }
+    const GlyphRun run = laidOut.run(0);
+    EXPECT_TRUE(std::ranges::equal(run.glyphs, glyphs));
+    EXPECT_EQ(run.glyphs[2], fonts.glyph(arial, U'\u00F1'));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "report/text/Fonts.h"
 
 #include "report/model/Appearance.h"
+#include "report/text/CharTables.h"
 #include "report/text/FontNames.h"
 
 #include <fontconfig/fontconfig.h>
@@ -33,6 +34,7 @@ struct FaceEntry {
     std::vector<float> advances;       // -1: not measured yet
     std::string language;              // charset hint of the font that resolved it
     uint32_t styleBits = 0;
+    int32_t charTable = -1; // not asked for yet
     bool fallbackListBuilt = false;
     std::vector<size_t> fallbackList; // indexes into State::candidates
     std::unordered_map<char32_t, FaceId> fallbacks;
@@ -344,6 +346,16 @@ double FontLibrary::emSizeFromFontHeight(FaceId id, int64_t fontHeight) const {
     if (fontHeight == 0)
         return 13.0; // Windows' default size for a height of zero
     return double(fontHeight) * metrics.unitsPerEm / double(std::max(1, metrics.ascent + metrics.descent));
+}
+
+uint16_t FontLibrary::charTable(FaceId id) {
+    FaceEntry& entry = state_->faces[id];
+    if (entry.charTable < 0) {
+        const Face& face = entry.face;
+        entry.charTable = CharTable::forFace(face.filePath, face.faceIndex, entry.harfBuzzFont,
+                                             face.metrics.unitsPerEm, face.metrics.ascent, face.metrics.descent);
+    }
+    return uint16_t(entry.charTable);
 }
 
 hb_font_t* FontLibrary::harfBuzzFont(FaceId id) {

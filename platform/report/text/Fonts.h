@@ -84,6 +84,10 @@ public:
     // The em size in 1/96 inch for a size in points (Font.Size).
     [[nodiscard]] static double emSizeFromPoints(double points) { return points * 96.0 / 72.0; }
 
+    // The shared table of the face's plain characters (CharTables.h): CharTable::kNoTable when
+    // none can be had.
+    uint16_t charTable(FaceId id);
+
     // The face's HarfBuzz font at unit scale (font units); owned by the library.
     hb_font_t* harfBuzzFont(FaceId id);
 

@@ -1,5 +1,7 @@
 #include "report/text/LaidOutTextFormat.h"
 
+#include "report/text/CharTables.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,6 +18,36 @@ size_t alignedTo(size_t offset, size_t alignment) {
 LaidOutText::Reader::Reader(const std::byte* block) : base(block) {
     if (!block)
         return;
+    if ((uint8_t(block[0]) & kPackedMicro) != 0) {
+        const Micro header = loadAt<Micro>(block, 0);
+        const CharTable& table = CharTable::get(header.charTable);
+        const double scale = microScale(header.emSize, table.unitsPerEm);
+        prefix.flags = header.flags;
+        prefix.rotation = int16_t(header.quarterTurns * 90);
+        prefix.frameWidth = header.frameWidth;
+        prefix.frameHeight = header.frameHeight;
+        prefix.gapX = float(header.halfGapX) / 2;
+        prefix.gapY = float(header.halfGapY) / 2;
+        textBytes = header.textBytes;
+        glyphCount = header.glyphCount;
+        lineCount = runCount = 1;
+        charTable = header.charTable;
+        tinyLine.baseline = header.baseline;
+        tinyLine.x = header.x;
+        tinyLine.width = header.width;
+        tinyLine.ascent = float(table.ascent * scale);
+        tinyLine.descent = float(table.descent * scale);
+        tinyLine.textEnd = header.textEnd;
+        tinyLine.runCount = 1;
+        tinyRun.pen = header.x;
+        tinyRun.scale = scale;
+        tinyRun.emSize = header.emSize;
+        tinyRun.glyphCount = header.glyphCount;
+        tinyRun.face = header.face;
+        runs = lines = decorations = positions = clusters = yOffsets = units = glyphs = text = sizeof(Micro);
+        total = text + textBytes + 1;
+        return;
+    }
     std::memcpy(&prefix, block, sizeof(prefix));
     size_t at = 0;
     if (tiny()) {
@@ -128,7 +160,29 @@ GlyphRun LaidOutText::run(size_t index) const {
     result.emSize = record.emSize;
     result.rightToLeft = record.rightToLeft != 0;
     const size_t first = record.firstGlyph, count = record.glyphCount;
-    result.glyphs = {reader.glyphData() + first, count};
+    if (reader.micro()) {
+        // Each glyph is its character's in the face's table, one after the other.
+        const CharTable& table = CharTable::get(reader.charTable);
+        uint16_t* glyphs = result.glyphs.fill(count);
+        float* positions = result.positions.fill(count);
+        uint32_t* clusters = result.clusters.fill(count);
+        const char* text = reader.textData();
+        uint32_t cluster = 0;
+        double pen = record.pen;
+        for (size_t glyph = 0; glyph < count; ++glyph) {
+            const uint32_t length = sequenceLength(uint8_t(text[cluster]));
+            size_t slot = 0;
+            (void)CharTable::slot(codePointAt(text + cluster, length), slot);
+            const CharTable::Entry entry = table.at(slot);
+            glyphs[glyph] = entry.glyph;
+            positions[glyph] = float(pen + 0.0);
+            pen += advanceStep(entry.advance, record.scale);
+            clusters[glyph] = cluster;
+            cluster += length;
+        }
+        return result;
+    }
+    result.glyphs = GlyphValues<uint16_t>({reader.glyphData() + first, count});
     if (reader.has(kPackedAdvances)) {
         // The same steps as the line placement took: the same floats come out.
         float* positions = result.positions.fill(count);

@@ -2,6 +2,8 @@
 
 #include "report/text/LaidOutTextFormat.h"
 
+#include "report/text/CharTables.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -56,6 +58,8 @@ void LaidOutTextBuilder::clear() {
     decorations.clear();
     rotation = 0;
     frameWidth = frameHeight = gapX = gapY = ruleTop = rulePitch = 0;
+    charTable = CharTable::kNoTable;
+    charTableFace = 0;
     runs_.clear();
     glyphs_.clear();
     positions_.clear();
@@ -96,6 +100,69 @@ bool LaidOutTextBuilder::clustersFollowText() const {
     return true;
 }
 
+// Whether a tiny text reads back bit for bit from a micro header, its text and the face's table.
+bool LaidOutTextBuilder::fitsMicro() const {
+    constexpr size_t kMost = 0xFF;
+    if (charTable == CharTable::kNoTable || runs_[0].face != charTableFace || text.size() > kMost ||
+        glyphs_.size() > kMost || lines[0].textEnd > kMost)
+        return false;
+    for (const float gap : {gapX, gapY}) {
+        const float half = gap * 2;
+        if (!(half >= 0 && half <= float(kMost)) || !sameBits(float(uint8_t(half)) / 2, gap))
+            return false;
+    }
+    const Run& run = runs_[0];
+    if (double(float(run.pen)) != run.pen)
+        return false;
+    const CharTable& table = CharTable::get(charTable);
+    const double scale = microScale(run.emSize, table.unitsPerEm);
+    if (run.scale != scale || !sameBits(lines[0].ascent, float(table.ascent * scale)) ||
+        !sameBits(lines[0].descent, float(table.descent * scale)))
+        return false;
+    uint32_t cluster = 0;
+    for (size_t glyph = 0; glyph < glyphs_.size(); ++glyph) {
+        if (cluster >= text.size())
+            return false;
+        const uint32_t length = sequenceLength(uint8_t(text[cluster]));
+        size_t slot = 0;
+        if (cluster + length > text.size() || !CharTable::slot(codePointAt(text.data() + cluster, length), slot))
+            return false;
+        const CharTable::Entry entry = table.at(slot);
+        if (entry.glyph != glyphs_[glyph] || int32_t(entry.advance) != units_[glyph])
+            return false;
+        cluster += length;
+    }
+    return true;
+}
+
+LaidOutText LaidOutTextBuilder::buildMicro() const {
+    LaidOutText::Micro header;
+    header.flags = kPackedMicro | kPackedAdvances | kPackedClustersFromText;
+    header.quarterTurns = uint8_t(rotation / 90);
+    header.textBytes = uint8_t(text.size());
+    header.textEnd = uint8_t(lines[0].textEnd);
+    header.glyphCount = uint8_t(glyphs_.size());
+    header.halfGapX = uint8_t(gapX * 2);
+    header.halfGapY = uint8_t(gapY * 2);
+    header.charTable = charTable;
+    header.face = runs_[0].face;
+    header.emSize = runs_[0].emSize;
+    header.baseline = lines[0].baseline;
+    header.x = lines[0].x;
+    header.width = lines[0].width;
+    header.frameWidth = frameWidth;
+    header.frameHeight = frameHeight;
+    LaidOutText result;
+    const size_t size = sizeof(header) + text.size() + 1;
+    result.block_ = std::make_unique_for_overwrite<std::byte[]>(size);
+    std::byte* base = result.block_.get();
+    storeAt(base, 0, header);
+    if (!text.empty())
+        std::memcpy(base + sizeof(header), text.data(), text.size());
+    base[size - 1] = std::byte{0};
+    return result;
+}
+
 LaidOutText LaidOutTextBuilder::build() {
     LaidOutText::Prefix prefix;
     prefix.rotation = int16_t(rotation);
@@ -118,6 +185,8 @@ LaidOutText LaidOutTextBuilder::build() {
                       lines[0].textEnd < kTinyMost && glyphs_.size() < kTinyMost;
     if (tiny)
         prefix.flags |= kPackedTiny;
+    if (tiny && (rotation == 0 || rotation == 90 || rotation == 180 || rotation == 270) && fitsMicro())
+        return buildMicro();
 
     LaidOutText result;
     std::byte* base = nullptr;
@@ -200,6 +269,10 @@ LaidOutText LaidOutText::sliceLines(size_t first, size_t count) const {
     builder.gapX = reader.prefix.gapX;
     builder.gapY = reader.prefix.gapY;
     builder.rulePitch = reader.rulePitch;
+    if (reader.micro()) {
+        builder.charTable = reader.charTable;
+        builder.charTableFace = reader.tinyRun.face;
+    }
     if (count == 0)
         return builder.build();
     const TextLine firstLine = reader.line(first);
@@ -223,11 +296,20 @@ LaidOutText LaidOutText::sliceLines(size_t first, size_t count) const {
             const RunRecord record = reader.runRecord(runIndex);
             const GlyphRun glyphs = run(runIndex);
             builder.beginRun(glyphs.face, glyphs.emSize, glyphs.rightToLeft, record.pen, record.scale);
-            for (size_t glyph = 0; glyph < glyphs.glyphs.size(); ++glyph)
+            for (size_t glyph = 0; glyph < glyphs.glyphs.size(); ++glyph) {
+                int32_t units = -1;
+                if (reader.micro()) {
+                    const char* at = reader.textData() + glyphs.clusters[glyph];
+                    size_t slot = 0;
+                    (void)CharTable::slot(codePointAt(at, sequenceLength(uint8_t(*at))), slot);
+                    units = CharTable::get(reader.charTable).at(slot).advance;
+                } else if (advances) {
+                    units = int32_t(reader.unitData()[record.firstGlyph + glyph]);
+                }
                 builder.addGlyph(glyphs.glyphs[glyph], glyphs.positions[glyph],
                                  glyphs.yOffsets.empty() ? 0.0f : glyphs.yOffsets[glyph],
-                                 glyphs.clusters[glyph] - std::min(glyphs.clusters[glyph], textBegin),
-                                 advances ? int32_t(reader.unitData()[record.firstGlyph + glyph]) : -1);
+                                 glyphs.clusters[glyph] - std::min(glyphs.clusters[glyph], textBegin), units);
+            }
         }
     }
     for (const DecorationLine& decoration : decorations()) {

@@ -17,6 +17,9 @@ public:
     float frameWidth = 0, frameHeight = 0;
     float gapX = 0, gapY = 0;
     float ruleTop = 0, rulePitch = 0;
+    // The CharTable of the text's face (FontLibrary::charTable), for the micro form.
+    uint16_t charTable = 0xFFFF;
+    FaceId charTableFace = 0;
 
     // Starts a run of the current line (the last one in lines). pen is where the run's first
     // glyph starts and scale turns font units into template units: with them a run whose glyphs
@@ -39,6 +42,8 @@ private:
     };
     [[nodiscard]] bool positionsFollowAdvances() const;
     [[nodiscard]] bool clustersFollowText() const;
+    [[nodiscard]] bool fitsMicro() const;
+    [[nodiscard]] LaidOutText buildMicro() const;
 
     std::vector<Run> runs_;
     std::vector<uint16_t> glyphs_;

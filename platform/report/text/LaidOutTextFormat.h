@@ -13,6 +13,8 @@
 // then the glyphs' advances, glyph ids and text. Positions are kept as advances in font units
 // when they follow from them, and cluster offsets not at all when each glyph is one character
 // in text order; the reading side works them out again exactly as the layout computed them.
+// When moreover every glyph is the face's own glyph of its character, with the face's advance
+// (CharTables.h), and the sizes fit, the micro form keeps only a Micro header and the text.
 namespace velkaro::report::text {
 
 enum PackedFlags : uint8_t {
@@ -20,6 +22,7 @@ enum PackedFlags : uint8_t {
     kPackedAdvances = 2,         // positions from pen, scale and advances in font units
     kPackedClustersFromText = 4, // one glyph a character, from the run's first cluster on
     kPackedYOffsets = 8,         // per-glyph offsets from the baseline stored
+    kPackedMicro = 16,           // Micro header; glyphs and advances from a CharTable
 };
 
 struct LaidOutText::Prefix {
@@ -48,7 +51,9 @@ struct LaidOutText::RunRecord {
 struct LaidOutText::Reader {
     explicit Reader(const std::byte* block);
 
-    [[nodiscard]] bool tiny() const { return (prefix.flags & kPackedTiny) != 0; }
+    // One line and one run, described by the header (tiny and micro forms).
+    [[nodiscard]] bool tiny() const { return (prefix.flags & (kPackedTiny | kPackedMicro)) != 0; }
+    [[nodiscard]] bool micro() const { return (prefix.flags & kPackedMicro) != 0; }
     [[nodiscard]] bool has(PackedFlags flag) const { return (prefix.flags & flag) != 0; }
     [[nodiscard]] RunRecord runRecord(size_t index) const;
     [[nodiscard]] TextLine line(size_t index) const;
@@ -62,9 +67,10 @@ struct LaidOutText::Reader {
     Prefix prefix;
     float ruleTop = 0, rulePitch = 0;
     uint32_t textBytes = 0, glyphCount = 0, lineCount = 0, runCount = 0, decorationCount = 0;
-    // Tiny form: its one line and run.
+    // Tiny and micro forms: its one line and run.
     TextLine tinyLine;
     RunRecord tinyRun;
+    uint16_t charTable = 0; // micro form
     size_t runs = 0, lines = 0, decorations = 0, positions = 0, clusters = 0, yOffsets = 0, units = 0,
            glyphs = 0, text = 0, total = 0;
 };
@@ -77,6 +83,38 @@ struct LaidOutText::Tiny {
     FaceId face = 0;
     double pen = 0, scale = 0;
 };
+
+// Header of the micro form, followed by the text and a NUL. Gaps are kept in half units.
+struct LaidOutText::Micro {
+    uint8_t flags = 0;
+    uint8_t quarterTurns = 0;
+    uint8_t textBytes = 0, textEnd = 0, glyphCount = 0;
+    uint8_t halfGapX = 0, halfGapY = 0;
+    uint8_t unused = 0;
+    uint16_t charTable = 0;
+    FaceId face = 0;
+    float emSize = 0, baseline = 0, x = 0, width = 0, frameWidth = 0, frameHeight = 0;
+};
+
+// The line metrics and font-unit scale of the micro form, as the layout works them out.
+[[nodiscard]] inline double microScale(float emSize, int unitsPerEm) {
+    return double(emSize) / unitsPerEm;
+}
+
+// The code point of the well-formed UTF-8 sequence at text (laid-out texts hold no other).
+[[nodiscard]] inline char32_t codePointAt(const char* text, uint32_t length) {
+    const auto byte = [&](uint32_t at) { return char32_t(uint8_t(text[at])); };
+    switch (length) {
+    case 2:
+        return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3:
+        return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    case 4:
+        return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    default:
+        return byte(0);
+    }
+}
 
 // Bytes of the UTF-8 sequence a lead byte starts (1 for anything else, as the decoder reads it).
 [[nodiscard]] inline uint32_t sequenceLength(uint8_t lead) {

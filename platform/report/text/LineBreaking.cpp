@@ -102,6 +102,9 @@ void placeLine(FontLibrary& fonts, const std::vector<char32_t>& characters, cons
     else if (style.horizontal == HorizontalAlign::Center)
         x = left + (available - width) / 2;
 
+    // The line starts at a float, as the laid-out text keeps it.
+    x = double(float(x));
+
     TextLine& line = builder.lines.emplace_back();
     line.baseline = float(placement.baseline);
     line.x = float(x);

@@ -46,7 +46,8 @@ struct TextLine {
 };
 
 // Values of a glyph run: a view of what the laid-out text stores, or values worked out from
-// it (positions from advances, cluster offsets from the characters) held here, inline when few.
+// it (glyphs from the characters, positions from advances, cluster offsets from the characters)
+// held here, inline when few.
 // Indexing, iteration and subspan() as with a span; spans taken live as long as this value.
 template <typename Value> class GlyphValues {
 public:
@@ -112,7 +113,7 @@ struct GlyphRun {
     FaceId face = 0;
     float emSize = 0;
     bool rightToLeft = false;
-    std::span<const uint16_t> glyphs;
+    GlyphValues<uint16_t> glyphs;
     GlyphValues<float> positions;
     GlyphValues<uint32_t> clusters;
     std::span<const float> yOffsets;
@@ -189,6 +190,7 @@ private:
     struct Packed;
     struct RunRecord;
     struct Tiny;
+    struct Micro;
     struct Reader;
 
     // Everything in one block (see LaidOutText.cpp); empty for a default value.

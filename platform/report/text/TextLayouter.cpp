@@ -62,7 +62,9 @@ LaidOutText TextLayouter::layout(std::string_view utf8, const TextStyle& request
         TextStyle style = requested;
         if (style.face >= fonts_.faceCount())
             style.face = fonts_.resolve("Arial", style.styleBits & (kFontBold | kFontItalic));
-        style.emSize = sane(style.emSize, 13.0, 0.0);
+        // Sizes as floats, as the laid-out text keeps them, so that what is read back from it is
+        // what was placed.
+        style.emSize = double(float(sane(style.emSize, 13.0, 0.0)));
         style.gapX = sane(style.gapX, 0.0);
         style.gapY = sane(style.gapY, 0.0);
         style.lineSpacing = sane(style.lineSpacing, 0.0);
@@ -103,6 +105,8 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
     builder.frameHeight = float(frameHeight);
     builder.gapX = float(style.gapX);
     builder.gapY = float(style.gapY);
+    builder.charTable = fonts_.charTable(style.face);
+    builder.charTableFace = style.face;
 
     // Lines are placed from y 0 at the first line's top, then moved for the vertical alignment.
     const std::vector<char32_t>& characters = decoded.characters;
