@@ -99,8 +99,8 @@ int measure(const std::string& workload, long rows) {
     const double cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     std::printf("%7ld filas: %5zu páginas, %7zu elementos, %d pasadas; preparar %.3f s, datos %.3f s, "
-                "total %.3f s (CPU del proceso %.3f s); memoria máxima %.1f MB, de ella elementos "
-                "%.1f MB (%zu bytes cada uno) y sus textos %.1f MB; total impreso %s (%s)\n",
+                "total %.3f s (CPU del proceso %.3f s); memoria máxima %.1f MiB, de ella elementos "
+                "%.1f MiB (%zu bytes cada uno) y sus textos %.1f MiB; total impreso %s (%s)\n",
                 rows, result.report.pages.size(), items, result.passes, prepareSeconds, bindSeconds,
                 totalSeconds, cpuSeconds, double(usage.ru_maxrss) / 1024.0, double(pageBytes) / 1048576.0,
                 sizeof(PageItem), double(textBytes) / 1048576.0, printed.c_str(),

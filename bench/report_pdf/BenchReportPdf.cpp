@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         const Timing single = writeTimed(result.report, 1, pdf + ".single", fast);
         std::sort(times.begin(), times.end(),
                   [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
-        std::printf("%8d %6zu %8zu %9.3fs %9.3fs %8.3fs %9.3fs %9.2f %8ld MB %8ld MB\n", rows,
+        std::printf("%8d %6zu %8zu %9.3fs %9.3fs %8.3fs %9.3fs %9.2f %8ld MiB %8ld MiB\n", rows,
                     result.report.pages.size(), texts, times.front().wall, times[1].wall, times[1].processor,
                     single.wall, double(std::filesystem::file_size(pdf)) / 1e6, before / 1024,
                     peakResidentKilobytes() / 1024);

@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     for (const LaidOutText& laidOut : kept)
         bytesKept += sizeof(LaidOutText) + laidOut.heapBytes();
     std::printf("  keeping every result: %.3f s wall, %.3f s processor; results %.1f MB (%.0f bytes a text), "
-                "peak memory +%.1f MB\n",
+                "peak memory +%.1f MiB\n",
                 keeping.wall, keeping.processor, double(bytesKept) / 1e6, double(bytesKept) / texts,
                 double(peakKilobytes() - before) / 1024.0);
     return 0;
