@@ -51,7 +51,9 @@ uint16_t CharTable::forFace(const std::string& filePath, int faceIndex, hb_font_
                 glyph = 0;
             const hb_position_t advance = hb_font_get_glyph_h_advance(font, glyph);
             // An advance that does not fit is left at 0: texts using it keep their own glyphs.
-            table->entries_[index] = {uint16_t(glyph), uint16_t(advance >= 0 && advance <= 0xFFFF ? advance : 0)};
+            const bool fits = advance >= 0 && advance <= 0xFFFF;
+            table->everyAdvanceFits = table->everyAdvanceFits && fits;
+            table->entries_[index] = {uint16_t(glyph), uint16_t(fits ? advance : 0)};
         }
     };
     fill(0, kLowEnd);

@@ -44,6 +44,7 @@ public:
     int unitsPerEm = 2048;
     int ascent = 0;
     int descent = 0;
+    bool everyAdvanceFits = true; // false: some advance is past 16 bits and stands as 0
 
     // The table of a face file, made from the font on first use; kNoTable when the process
     // already holds as many tables as it keeps.

@@ -1,5 +1,7 @@
 #include "report/text/Shaping.h"
 
+#include "report/text/CharTables.h"
+
 #include <fribidi.h>
 #include <hb.h>
 
@@ -109,14 +111,20 @@ bool Shaper::shapeSimple(std::span<const char32_t> characters, FaceId face, doub
     const size_t count = characters.size();
     out.glyphs.resize(count);
     const double scale = emSize / fonts_.face(face).metrics.unitsPerEm;
+    const uint16_t tableId = fonts_.charTable(face);
+    const CharTable* table = tableId == CharTable::kNoTable ? nullptr : &CharTable::get(tableId);
+    if (table && !table->everyAdvanceFits)
+        table = nullptr;
     for (size_t index = 0; index < count; ++index) {
-        const uint16_t glyph = fonts_.glyph(face, characters[index]);
+        size_t slot = 0;
+        const bool inTable = table && CharTable::slot(characters[index], slot);
+        const uint16_t glyph = inTable ? table->at(slot).glyph : fonts_.glyph(face, characters[index]);
         if (glyph == 0 && characters[index] != 0x20)
             return false; // a fallback face is needed: the full path chooses it
         ShapedGlyph& shaped = out.glyphs[index];
         shaped.glyph = glyph;
         shaped.face = face;
-        const double units = fonts_.advance(face, glyph);
+        const double units = inTable ? double(table->at(slot).advance) : fonts_.advance(face, glyph);
         shaped.advance = float(units * scale);
         shaped.advanceUnits = wholeUnits(units);
         shaped.xOffset = 0;
