@@ -183,6 +183,9 @@ TEST_F(LaidOutTextTest, TheShortestFormReadsBackAsTheFullOne) {
         EXPECT_TRUE(std::ranges::equal(run.positions, expected.positions));
         EXPECT_TRUE(std::ranges::equal(run.clusters, expected.clusters));
         EXPECT_EQ(single.heapBytes() < full.heapBytes(), test.gapX != 1.3);
+        const GlyphRun sliced = single.sliceLines(0, 1).run(0); // a band split keeps the short form
+        EXPECT_TRUE(std::ranges::equal(sliced.glyphs, expected.glyphs));
+        EXPECT_TRUE(std::ranges::equal(sliced.positions, expected.positions));
     }
 }
 
