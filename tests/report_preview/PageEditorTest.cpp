@@ -99,6 +99,45 @@ TEST_F(PageEditorTest, ClickSelectsDragAndArrowsMove) {
     EXPECT_NEAR(textOf(pages.report.pages[0], 0).box.left, moved.left + 10, 0.01);
     EXPECT_NEAR(textOf(pages.report.pages[0], 0).box.top, moved.top - 1, 0.01);
     EXPECT_EQ(textOf(pages.report.pages[0], 0).text.text(), "Página 1"); // moving keeps the text
+
+    // Ctrl+Z takes back each arrow press, then the whole drag.
+    key(view().viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NEAR(textOf(pages.report.pages[0], 0).box.top, moved.top, 0.01);
+    EXPECT_NEAR(textOf(pages.report.pages[0], 0).box.left, moved.left + 10, 0.01);
+    key(view().viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(pages.report.pages[0], 0).box, moved);
+    key(view().viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NEAR(textOf(pages.report.pages[0], 0).box.left, 100, 0.01);
+    EXPECT_NEAR(textOf(pages.report.pages[0], 0).box.top, top, 0.01);
+    EXPECT_FALSE(view().canUndo());
+}
+
+TEST_F(PageEditorTest, UndoBringsBackADeletedItemAndTheTextBeforeARetype) {
+    view().goToPage(1);
+    QApplication::processEvents();
+    click(onScreen(1, {300, 301})); // on the rule
+    key(view().viewport(), Qt::Key_Delete);
+    ASSERT_EQ(pages.report.pages[1].items.size(), 1u);
+    click(onScreen(1, {150, testing::PagesFixture::numberedTop(2) + 10}));
+    {
+        testing::DialogAnswers answers({[](QWidget* modal) {
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            if (!dialog)
+                return false;
+            dialog->setTextValue("Otro texto");
+            dialog->accept();
+            return true;
+        }});
+        key(view().viewport(), Qt::Key_F2);
+        ASSERT_EQ(answers.answered(), 1u);
+    }
+    ASSERT_EQ(textOf(pages.report.pages[1], 0).text.text(), "Otro texto");
+    key(view().viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(pages.report.pages[1], 0).text.text(), "Página 2");
+    key(view().viewport(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(pages.report.pages[1].items.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<LineItem>(pages.report.pages[1].items[1]));
+    EXPECT_FALSE(view().undoEdit()); // nothing more to take back
 }
 
 TEST_F(PageEditorTest, RetypeAndDeleteReachSavedAndExportedPages) {

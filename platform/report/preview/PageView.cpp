@@ -47,6 +47,7 @@ void PageView::paintAhead() {
 void PageView::setReport(PreparedReport* report) {
     report_ = report;
     layouter_.reset();
+    undo_.clear();
     selection_ = {};
     dragging_ = dragMoved_ = false;
     painter_ = report ? std::make_unique<render::PagePainter>(*report) : nullptr;
@@ -226,9 +227,14 @@ void PageView::wheelEvent(QWheelEvent* event) {
 }
 
 void PageView::keyPressEvent(QKeyEvent* event) {
+    if (editing_ && event->matches(QKeySequence::Undo)) {
+        undoEdit();
+        return;
+    }
     if (editing_ && selection_.valid()) {
         const float step = (event->modifiers() & Qt::ShiftModifier) ? 10.0f : 1.0f;
         const auto move = [this](float dx, float dy) {
+            rememberPage(selection_.page);
             moveSelected(dx, dy);
             edited(selection_.page);
         };

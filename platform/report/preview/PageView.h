@@ -64,6 +64,9 @@ public:
     // cancelled.
     bool editSelectedText();
     bool deleteSelected();
+    // Takes back the last edit (Ctrl+Z while editing); false when there is none.
+    bool undoEdit();
+    [[nodiscard]] bool canUndo() const { return !undo_.empty(); }
     // Where a point of a page shows in the viewport.
     [[nodiscard]] QPoint viewportPoint(int page, Point onPage) const;
     // Pages painted since the view was made (for the benchmark).
@@ -97,6 +100,8 @@ private:
     void select(ItemRef item);
     void moveSelected(float dx, float dy);
     void edited(int page);
+    // Keeps the page as it is, before an edit changes it.
+    void rememberPage(int page);
 
     PreparedReport* report_ = nullptr;
     std::unique_ptr<render::PagePainter> painter_;
@@ -114,6 +119,11 @@ private:
     bool dragging_ = false, dragMoved_ = false;
     Point dragFrom_;
     std::unique_ptr<text::TextLayouter> layouter_; // for texts edited, made on the first
+    struct PageBefore {
+        int page;
+        std::vector<PageItem> items;
+    };
+    std::vector<PageBefore> undo_; // oldest first, bounded
 };
 
 } // namespace velkaro::report::preview

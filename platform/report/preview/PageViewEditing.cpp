@@ -51,6 +51,26 @@ void PageView::edited(int page) {
     emit pageEdited(page);
 }
 
+void PageView::rememberPage(int page) {
+    constexpr size_t kMostSteps = 100;
+    if (undo_.size() >= kMostSteps)
+        undo_.erase(undo_.begin());
+    undo_.push_back({page, report_->pages[size_t(page)].items});
+}
+
+bool PageView::undoEdit() {
+    if (undo_.empty() || !report_)
+        return false;
+    PageBefore before = std::move(undo_.back());
+    undo_.pop_back();
+    if (before.page < 0 || size_t(before.page) >= report_->pages.size())
+        return false;
+    report_->pages[size_t(before.page)].items = std::move(before.items);
+    select({});
+    edited(before.page);
+    return true;
+}
+
 void PageView::moveSelected(float dx, float dy) {
     if (!selection_.valid())
         return;
@@ -72,6 +92,7 @@ bool PageView::editSelectedText() {
                                        QString::fromStdString(text), &accepted);
     if (!accepted)
         return false;
+    rememberPage(selection_.page);
     if (!layouter_)
         layouter_ = std::make_unique<text::TextLayouter>(*report_->fonts);
     setItemText(*report_, item, changed.toStdString(), *layouter_);
@@ -83,6 +104,7 @@ bool PageView::deleteSelected() {
     if (!selection_.valid())
         return false;
     const int page = selection_.page;
+    rememberPage(page);
     auto& items = report_->pages[size_t(page)].items;
     items.erase(items.begin() + std::ptrdiff_t(selection_.item));
     select({});
@@ -111,6 +133,8 @@ void PageView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF content =
         event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const Point point{float((content.x() - rect.left()) / zoom_), float((content.y() - rect.top()) / zoom_)};
+    if (!dragMoved_)
+        rememberPage(selection_.page); // a whole drag is one step
     moveSelected(point.x - dragFrom_.x, point.y - dragFrom_.y);
     dragFrom_ = point;
     dragMoved_ = true;

@@ -196,7 +196,7 @@ void PreviewWindow::buildToolbar(QWidget* bar) {
     pageSetup->setEnabled(bool(setup_.pageSetup));
     auto* edit = button(bar, QStringLiteral("Editar"),
                         QStringLiteral("Editar la página: clic elige, arrastrar mueve, doble clic cambia el "
-                                       "texto, Supr borra"),
+                                       "texto, Supr borra, Ctrl+Z deshace"),
                         [] {});
     edit->setCheckable(true);
     connect(edit, &QToolButton::toggled, this, [this](bool on) {
