@@ -98,6 +98,7 @@ RenderedBand Preparation::renderBand(BandNode& band, float width) {
         rendered.items.emplace_back(std::in_place_type<FrameFillItem>, Box{0, 0, width, float(band.height)},
                                     appearance, band.name);
     std::vector<size_t> itemOfObject(band.objects.size(), size_t(-1));
+    std::vector<size_t> itemEnd(band.objects.size(), 0);
     for (size_t i = 0; i < band.objects.size(); ++i) {
         CompiledObject& object = band.objects[i];
         if (!object.visible)
@@ -105,8 +106,11 @@ RenderedBand Preparation::renderBand(BandNode& band, float width) {
         itemOfObject[i] = rendered.items.size();
         if (object.kind == CompiledKind::Text)
             renderText(object, rendered.items);
+        else if (object.kind == CompiledKind::RichText)
+            renderRichText(object, rendered.items);
         else
             renderObject(object, rendered.items);
+        itemEnd[i] = rendered.items.size();
         if (itemOfObject[i] == rendered.items.size())
             itemOfObject[i] = size_t(-1);
         else if (!object.printable)
@@ -116,7 +120,7 @@ RenderedBand Preparation::renderBand(BandNode& band, float width) {
             raise(ReportEvent::AfterData, *object.component);
     }
     if (band.options.stretched)
-        stretchBand(band, rendered, itemOfObject);
+        stretchBand(band, rendered, itemOfObject, itemEnd);
     if (appearance != kNoIndex)
         setItemHeight(rendered.items.front(), rendered.height);
     if (!band.printable)
@@ -181,6 +185,48 @@ void Preparation::renderText(CompiledObject& object, std::vector<PageItem>& item
     items.push_back(std::move(item));
 }
 
+void Preparation::renderRichText(CompiledObject& object, std::vector<PageItem>& items) {
+    const RichObject* rich = object.rich.get();
+    // The frame and fill behind the paragraphs; its height is the object's, or what the
+    // paragraphs need when it stretches.
+    items.emplace_back(std::in_place_type<FrameFillItem>, object.box, object.appearance, object.name);
+    if (!rich)
+        return;
+    if (rich->hasCompileError)
+        throw PreparationFailed(rich->firstCompileError);
+    const float bottom = object.box.bottom();
+    const bool cut = object.stretch == StretchMode::DontStretch;
+    float y = object.box.top + rich->gapY;
+    for (const RichObject::Paragraph& paragraph : rich->paragraphs) {
+        std::string value = paragraph.text.evaluate(context_, TextFormats{}, rowProblems_);
+        if (!rowProblems_.empty()) {
+            stopIfCancelled();
+            const std::string first = rowProblems_.entries().front().describe();
+            for (const ReportDiagnostic& problem : rowProblems_.entries())
+                setup_.diagnostics.add(problem);
+            rowProblems_.clear();
+            throw PreparationFailed(first);
+        }
+        y += paragraph.spaceBefore;
+        if (cut && y >= bottom)
+            break;
+        // Laid out once to know its height, then in a box of that height.
+        const float width = object.box.width;
+        text::LaidOutText laidOut = setup_.layouter.layout(value, paragraph.style, width, 1.0e5);
+        const float needed = std::max(float(laidOut.neededHeight()), 1.0f);
+        laidOut = setup_.layouter.layout(value, paragraph.style, width, needed);
+        TextItem item;
+        item.box = Box{object.box.left, y, width, cut ? std::min(needed, bottom - y) : needed};
+        item.fontColor = paragraph.fontColor;
+        item.format = paragraph.textFormat;
+        item.name = object.name;
+        item.clipped = true;
+        item.text = std::move(laidOut);
+        items.push_back(std::move(item));
+        y += needed + paragraph.spaceAfter;
+    }
+}
+
 void Preparation::renderObject(CompiledObject& object, std::vector<PageItem>& items) {
     switch (object.kind) {
     case CompiledKind::Line:
@@ -214,6 +260,7 @@ void Preparation::renderObject(CompiledObject& object, std::vector<PageItem>& it
     case CompiledKind::Subreport:
         break;
     case CompiledKind::Text:
+    case CompiledKind::RichText:
         break;
     case CompiledKind::Barcode:
         if (object.barcode) {
@@ -275,8 +322,8 @@ void Preparation::renderBarcode(CompiledObject& object, std::vector<PageItem>& i
 // Stretched band: texts that may grow take the height their lines need, objects below them move
 // down by what the objects above them grew (ShiftMode), MaxHeight objects reach the band's
 // bottom, and the band is as tall as its lowest object.
-void Preparation::stretchBand(BandNode& band, RenderedBand& rendered,
-                              const std::vector<size_t>& itemOfObject) {
+void Preparation::stretchBand(BandNode& band, RenderedBand& rendered, const std::vector<size_t>& itemOfObject,
+                              const std::vector<size_t>& itemEnd) {
     struct Placement {
         size_t object;
         size_t item;
@@ -293,7 +340,15 @@ void Preparation::stretchBand(BandNode& band, RenderedBand& rendered,
         if (object.align == ObjectAlign::Bottom || object.align == ObjectAlign::Client)
             continue;
         Placement placement{i, itemOfObject[i], object.box, object.box.top, object.box.height};
-        if (object.stretch != StretchMode::DontStretch) {
+        if (object.stretch != StretchMode::DontStretch && object.kind == CompiledKind::RichText) {
+            // The paragraphs' bottom and the gap below them.
+            float lowest = object.box.top;
+            for (size_t item = placement.item + 1; item < itemEnd[i]; ++item)
+                lowest = std::max(lowest, itemBox(rendered.items[item]).bottom());
+            const float needed = lowest - object.box.top + object.rich->gapY;
+            placement.height =
+                object.stretch == StretchMode::MaxHeight ? std::max(needed, object.box.height) : needed;
+        } else if (object.stretch != StretchMode::DontStretch) {
             if (const auto* textItem = std::get_if<TextItem>(&rendered.items[placement.item])) {
                 const float needed = float(textItem->text.neededHeight());
                 placement.height =
@@ -341,7 +396,8 @@ void Preparation::stretchBand(BandNode& band, RenderedBand& rendered,
         PageItem& item = rendered.items[placement.item];
         const float dy = placement.top - placement.original.top;
         if (dy != 0)
-            moveItem(item, 0, dy);
+            for (size_t moved = placement.item; moved < itemEnd[placement.object]; ++moved)
+                moveItem(rendered.items[moved], 0, dy);
         if (placement.height != placement.original.height) {
             setItemHeight(item, placement.height);
             if (auto* textItem = std::get_if<TextItem>(&item);
@@ -362,7 +418,8 @@ void Preparation::stretchBand(BandNode& band, RenderedBand& rendered,
             continue;
         PageItem& item = rendered.items[itemOfObject[i]];
         const float height = object.align == ObjectAlign::Client ? rendered.height : object.box.height;
-        moveItem(item, 0, (rendered.height - height) - object.box.top);
+        for (size_t moved = itemOfObject[i]; moved < itemEnd[i]; ++moved)
+            moveItem(rendered.items[moved], 0, (rendered.height - height) - object.box.top);
         if (height == object.box.height)
             continue;
         setItemHeight(item, height);

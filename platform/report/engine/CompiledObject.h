@@ -17,7 +17,7 @@ class Component;
 struct PageBands;
 
 // How the engine prints an object; what it cannot draw yet prints as its frame and fill.
-enum class CompiledKind { Text, Line, Shape, Picture, Barcode, CheckBox, Gradient, FrameOnly, Subreport };
+enum class CompiledKind { Text, RichText, Line, Shape, Picture, Barcode, CheckBox, Gradient, FrameOnly, Subreport };
 
 // The text part of a text object, compiled once per preparation.
 struct TextObject {
@@ -48,6 +48,22 @@ struct TextObject {
     std::vector<Highlight> highlights;
 
     std::string previousText; // SuppressRepeated
+};
+
+// A rich text object: its paragraphs, each in the font of its first character, printed one under
+// the other from the object's top and cut at its bottom unless it stretches.
+struct RichObject {
+    struct Paragraph {
+        CompiledText text;
+        text::TextStyle style; // without top and bottom gaps: the object's gap goes above the first
+        uint32_t textFormat = kNoIndex;
+        int32_t fontColor = colors::kBlack;
+        float spaceBefore = 0, spaceAfter = 0;
+    };
+    std::vector<Paragraph> paragraphs;
+    float gapY = 0;
+    bool hasCompileError = false;
+    std::string firstCompileError;
 };
 
 // A barcode: what to encode (an expression, a field or the literal text) and how its
@@ -86,6 +102,7 @@ struct CompiledObject {
     std::optional<CompiledExpression> valueExpression; // check box Expression / bound picture
     std::string dataField;                             // bound picture / check box field
     std::unique_ptr<BarcodeObject> barcode;
+    std::unique_ptr<RichObject> rich;
     PageBands* subreport = nullptr; // the report page a subreport object prints
 };
 

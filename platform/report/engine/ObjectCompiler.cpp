@@ -1,5 +1,7 @@
 #include "report/engine/ObjectCompiler.h"
 
+#include "report/text/RichText.h"
+
 #include "base/AsciiCase.h"
 #include "report/engine/PictureSize.h"
 #include "report/language/Compiler.h"
@@ -17,6 +19,8 @@ CompiledKind compiledKind(const Component& component) {
     case ObjectKind::Text:
     case ObjectKind::SystemText:
         return CompiledKind::Text;
+    case ObjectKind::RichText:
+        return CompiledKind::RichText;
     case ObjectKind::Picture:
         return CompiledKind::Picture;
     case ObjectKind::Line:
@@ -196,6 +200,9 @@ CompiledObject ObjectCompiler::compileObject(Component& component, const Compone
     case CompiledKind::Text:
         compileText(object, component, band);
         break;
+    case CompiledKind::RichText:
+        compileRichText(object, component);
+        break;
     case CompiledKind::Line:
         compileLine(object, component);
         break;
@@ -299,6 +306,45 @@ void ObjectCompiler::compileText(CompiledObject& object, const Component& compon
     for (const Highlight& highlight : options.highlights)
         compileHighlight(*text, object, component, options, highlight);
     object.text = std::move(text);
+}
+
+void ObjectCompiler::compileRichText(CompiledObject& object, const Component& component) {
+    const std::optional<std::string> rtf = readRichText(component);
+    if (!rtf) {
+        diagnostics_.add({std::string(component.name()), "PropData",
+                          "el texto enriquecido del objeto no se puede leer; se muestran solo su marco y su fondo",
+                          DiagnosticStage::Compile});
+        object.kind = CompiledKind::FrameOnly;
+        return;
+    }
+    auto rich = std::make_unique<RichObject>();
+    const TextObjectOptions options = readTextObjectOptions(component);
+    rich->gapY = float(options.gapY);
+    TextOptions textOptions;
+    textOptions.delimiters = ExpressionDelimiters::fromProperty(options.expressionDelimiters);
+    textOptions.expressions = options.allowExpressions ? ExpressionUse::Evaluate : ExpressionUse::LiteralText;
+    for (const text::RichParagraph& paragraph : text::readRichText(*rtf)) {
+        RichObject::Paragraph compiled;
+        compiled.style = textStyle(component, options, paragraph.font, compiled.textFormat);
+        compiled.style.horizontal = paragraph.align;
+        compiled.style.vertical = VerticalAlign::Top;
+        compiled.style.gapY = 0;
+        tables_.textFormats[compiled.textFormat].style = compiled.style;
+        compiled.fontColor = paragraph.font.color;
+        compiled.spaceBefore = float(paragraph.spaceBefore);
+        compiled.spaceAfter = float(paragraph.spaceAfter);
+        DiagnosticList problems;
+        compiled.text =
+            CompiledText::compile(component.name(), paragraph.text, textOptions, host_.environment(), problems);
+        if (!problems.empty() && !rich->hasCompileError) {
+            rich->hasCompileError = true;
+            rich->firstCompileError = problems.entries().front().describe();
+        }
+        for (const ReportDiagnostic& problem : problems.entries())
+            diagnostics_.add(problem);
+        rich->paragraphs.push_back(std::move(compiled));
+    }
+    object.rich = std::move(rich);
 }
 
 void ObjectCompiler::compileHighlight(TextObject& text, const CompiledObject& object,

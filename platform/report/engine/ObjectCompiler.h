@@ -43,6 +43,7 @@ private:
     [[nodiscard]] uint32_t internTextFormat(const Font& font, const text::TextStyle& style);
     CompiledObject compileObject(Component& object, const Component& band);
     void compileText(CompiledObject& object, const Component& component, const Component& band);
+    void compileRichText(CompiledObject& object, const Component& component);
     void compilePicture(CompiledObject& object, const Component& component);
     void compileLine(CompiledObject& object, const Component& component);
     void compileShape(CompiledObject& object, const Component& component);

@@ -99,6 +99,7 @@ void ObjectCompiler::refreshObject(CompiledObject& object, const Component& band
     case CompiledKind::Picture:
         object.picture.appearance = object.appearance;
         break;
+    case CompiledKind::RichText:
     case CompiledKind::Line:
     case CompiledKind::Barcode:
     case CompiledKind::Gradient:

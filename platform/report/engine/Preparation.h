@@ -121,11 +121,14 @@ private:
     // --- making a band's items (BandRendering.cpp) ---
     RenderedBand renderBand(BandNode& band, float width);
     void renderText(CompiledObject& object, std::vector<PageItem>& items);
+    void renderRichText(CompiledObject& object, std::vector<PageItem>& items);
     void renderObject(CompiledObject& object, std::vector<PageItem>& items);
     void renderBarcode(CompiledObject& object, std::vector<PageItem>& items);
     // A listener changed the object's text: compile it again.
     void recompileText(CompiledObject& object, BandNode& band);
-    void stretchBand(BandNode& band, RenderedBand& rendered, const std::vector<size_t>& itemOfObject);
+    // itemOfObject: each object's first item (-1: none); itemEnd: one past its last.
+    void stretchBand(BandNode& band, RenderedBand& rendered, const std::vector<size_t>& itemOfObject,
+                     const std::vector<size_t>& itemEnd);
     // A script stopped by Cancelar (a handler, a function in a text) fails with an error; the
     // preparation then ends as Cancelar between bands ends it, not as failed.
     void stopIfCancelled();
