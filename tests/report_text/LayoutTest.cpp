@@ -242,5 +242,39 @@ TEST_F(LayoutTest, CharacterSpacingFollowsEveryCharacter) {
     EXPECT_EQ(lineTexts(layouter.layout("abc", style, 38, 100)), (std::vector<std::string>{"ab", "c"}));
 }
 
+TEST_F(LayoutTest, FaceRangesDrawTheirBytesWithTheirFaceAndWidths) {
+    const FaceId bold = fonts.resolve("Arial", kFontBold);
+    const TextStyle plain = style(arial, 13);
+    const std::string text = "Pre\xC3\xA7o: 12,50 \xE2\x82\xAC"; // "Preço: 12,50 €"
+    const FaceRange ranges[] = {{0, 7, bold}};
+    // Shaped by HarfBuzz too, and a fallback character (U+2620) inside the bold range.
+    const std::string mixed = "A\xE2\x98\xA0" "B c";
+    const FaceRange mixedRanges[] = {{0, 5, bold}};
+    for (const Caching caching : {Caching::Enabled, Caching::Disabled}) {
+        TextLayouter layouter(fonts, caching);
+        const LaidOutText laidOut = layouter.layout(text, plain, 400, 40, ranges);
+        ASSERT_EQ(laidOut.runCount(), 2u);
+        const std::vector<PlacedGlyph> glyphs = glyphsOf(laidOut);
+        ASSERT_EQ(glyphs.size(), 14u);
+        double boldWidth = 0;
+        for (char32_t c : std::u32string(U"Pre\u00E7o:"))
+            boldWidth += fonts.advance(bold, fonts.glyph(bold, c)) * 13 / fonts.face(bold).metrics.unitsPerEm;
+        for (size_t index = 0; index < glyphs.size(); ++index)
+            EXPECT_EQ(glyphs[index].face, index < 6 ? bold : arial) << index;
+        EXPECT_NEAR(glyphs[6].x - glyphs[0].x, boldWidth, 1e-3);
+        EXPECT_EQ(glyphs[0].glyph, fonts.glyph(bold, 'P'));
+        // The same text without ranges is narrower: bold letters are wider.
+        EXPECT_LT(layouter.layout(text, plain, 400, 40).line(0).width, laidOut.line(0).width);
+
+        const LaidOutText withFallback = layouter.layout(mixed, plain, 400, 40, mixedRanges);
+        const std::vector<PlacedGlyph> placed = glyphsOf(withFallback);
+        ASSERT_EQ(placed.size(), 5u);
+        EXPECT_EQ(placed[0].face, bold);
+        EXPECT_NE(placed[1].face, bold); // a face that has the character
+        EXPECT_EQ(placed[2].face, bold);
+        EXPECT_EQ(placed[4].face, arial);
+    }
+}
+
 } // namespace
 } // namespace velkaro::report::text

@@ -66,6 +66,23 @@ TEST(RichTextTest, ParagraphsKeepTheirTextFontAndAlignment) {
     }
 }
 
+TEST(RichTextTest, SpansFollowTheFontAndTheBoldAndItalicStyle) {
+    using Span = RichParagraph::Span;
+    const std::vector<RichParagraph> paragraphs =
+        readRichText("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\b\\fs14 1. Pre\\'e7os:\\b0  os "
+                     "\\i pre\\'e7os\\i0\\fs20  \\f1 [CODIGO]\\f0\\fs16\\par}");
+    ASSERT_EQ(paragraphs.size(), 1u);
+    EXPECT_EQ(paragraphs[0].text, "1. Pre\xC3\xA7os: os pre\xC3\xA7os [CODIGO]");
+    const std::vector<Span> expected = {{0, 11, "Arial", kFontBold},
+                                        {11, 15, "Arial", 0},
+                                        {15, 22, "Arial", kFontItalic},
+                                        {22, 23, "Arial", 0},
+                                        {23, 31, "Courier New", 0}};
+    EXPECT_EQ(paragraphs[0].spans, expected);
+    EXPECT_EQ(paragraphs[0].font.style, kFontBold); // the paragraph's size comes from its first character
+    EXPECT_EQ(paragraphs[0].font.height, -9);
+}
+
 TEST(RichTextTest, BrokenRtfGivesWhatCanBeReadAndNeverHangs) {
     const std::string cases[] = {
         "{\\rtf1 abc",                      // unclosed group

@@ -197,8 +197,20 @@ void Preparation::renderRichText(CompiledObject& object, std::vector<PageItem>& 
     const float bottom = object.box.bottom();
     const bool cut = object.stretch == StretchMode::DontStretch;
     float y = object.box.top + rich->gapY;
+    std::vector<text::FaceRange> faces;
     for (const RichObject::Paragraph& paragraph : rich->paragraphs) {
-        std::string value = paragraph.text.evaluate(context_, TextFormats{}, rowProblems_);
+        std::string value;
+        faces.clear();
+        if (paragraph.pieces.empty()) {
+            value = paragraph.text.evaluate(context_, TextFormats{}, rowProblems_);
+        } else {
+            for (const RichObject::Paragraph::Piece& piece : paragraph.pieces) {
+                const auto begin = uint32_t(value.size());
+                value += piece.text.evaluate(context_, TextFormats{}, rowProblems_);
+                if (piece.face != paragraph.style.face && value.size() > begin)
+                    faces.push_back({begin, uint32_t(value.size()), piece.face});
+            }
+        }
         if (!rowProblems_.empty()) {
             stopIfCancelled();
             const std::string first = rowProblems_.entries().front().describe();
@@ -212,9 +224,9 @@ void Preparation::renderRichText(CompiledObject& object, std::vector<PageItem>& 
             break;
         // Laid out once to know its height, then in a box of that height.
         const float width = object.box.width;
-        text::LaidOutText laidOut = setup_.layouter.layout(value, paragraph.style, width, 1.0e5);
+        text::LaidOutText laidOut = setup_.layouter.layout(value, paragraph.style, width, 1.0e5, faces);
         const float needed = std::max(float(laidOut.neededHeight()), 1.0f);
-        laidOut = setup_.layouter.layout(value, paragraph.style, width, needed);
+        laidOut = setup_.layouter.layout(value, paragraph.style, width, needed, faces);
         TextItem item;
         item.box = Box{object.box.left, y, width, cut ? std::min(needed, bottom - y) : needed};
         item.fontColor = paragraph.fontColor;

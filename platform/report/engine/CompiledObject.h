@@ -54,6 +54,13 @@ struct TextObject {
 // the other from the object's top and cut at its bottom unless it stretches.
 struct RichObject {
     struct Paragraph {
+        // Spans of other fonts or styles, each compiled on its own; empty: the whole text below,
+        // in the paragraph's font (also when an expression runs across spans).
+        struct Piece {
+            CompiledText text;
+            text::FaceId face = 0;
+        };
+        std::vector<Piece> pieces;
         CompiledText text;
         text::TextStyle style; // without top and bottom gaps: the object's gap goes above the first
         uint32_t textFormat = kNoIndex;

@@ -333,6 +333,20 @@ void ObjectCompiler::compileRichText(CompiledObject& object, const Component& co
         compiled.fontColor = paragraph.font.color;
         compiled.spaceBefore = float(paragraph.spaceBefore);
         compiled.spaceAfter = float(paragraph.spaceAfter);
+        if (paragraph.spans.size() > 1) {
+            DiagnosticList pieceProblems;
+            for (const text::RichParagraph::Span& span : paragraph.spans) {
+                Font font = paragraph.font;
+                font.name = span.font;
+                font.style = (font.style & ~uint32_t(kFontBold | kFontItalic)) | span.style;
+                const std::string_view part = std::string_view(paragraph.text).substr(span.begin, span.end - span.begin);
+                compiled.pieces.push_back({CompiledText::compile(component.name(), part, textOptions,
+                                                                 host_.environment(), pieceProblems),
+                                           fonts_.resolve(font.name, font.style, font.charset)});
+            }
+            if (!pieceProblems.empty())
+                compiled.pieces.clear();
+        }
         DiagnosticList problems;
         compiled.text =
             CompiledText::compile(component.name(), paragraph.text, textOptions, host_.environment(), problems);

@@ -367,6 +367,7 @@ private:
             page = *font->second.codePage;
         const std::string decoded = decodeMixedText(std::string(1, char(byte)), page);
         startRunIfNeeded();
+        markSpan();
         current_.text += decoded;
     }
 
@@ -379,7 +380,26 @@ private:
         if (state().hidden || inFontTable() || inColorTable())
             return;
         startRunIfNeeded(character);
+        markSpan();
         appendUtf8(current_.text, character);
+    }
+
+    [[nodiscard]] std::string fontNameOf(int index) const {
+        const auto font = fonts_.find(index);
+        return font != fonts_.end() && !font->second.name.empty() ? font->second.name : std::string("Arial");
+    }
+
+    // Starts a span where the font or its bold or italic style changes.
+    void markSpan() {
+        const uint32_t style = state().style & (kFontBold | kFontItalic);
+        const auto at = uint32_t(current_.text.size());
+        std::vector<RichParagraph::Span>& spans = current_.spans;
+        const std::string font = fontNameOf(fontIndex());
+        if (!spans.empty() && spans.back().style == style && spans.back().font == font)
+            return;
+        if (!spans.empty())
+            spans.back().end = at;
+        spans.push_back({at, at, font, style});
     }
 
     // The paragraph takes the font of its first printed character.
@@ -392,11 +412,7 @@ private:
 
     void takeFont(RichParagraph& paragraph) {
         const CharacterState& s = state();
-        const auto font = fonts_.find(fontIndex());
-        if (font != fonts_.end() && !font->second.name.empty())
-            paragraph.font.name = font->second.name;
-        else
-            paragraph.font.name = "Arial";
+        paragraph.font.name = fontNameOf(fontIndex());
         // Half points to a character height in 1/96 inch, negative as templates write it.
         paragraph.font.height = -int64_t(s.halfPoints * 96 / 144.0 + 0.5);
         paragraph.font.style = s.style;
@@ -409,6 +425,8 @@ private:
             return; // the last \par ends the last paragraph; nothing follows it
         if (!fontTaken_)
             takeFont(current_);
+        if (!current_.spans.empty())
+            current_.spans.back().end = uint32_t(current_.text.size());
         current_.align = paragraph_.align;
         current_.spaceBefore = paragraph_.spaceBefore / 15.0;
         current_.spaceAfter = paragraph_.spaceAfter / 15.0;
@@ -451,6 +469,7 @@ std::vector<RichParagraph> readRichText(std::string_view rtf) {
             return paragraphs;
         RichParagraph paragraph;
         paragraph.text = text;
+        paragraph.spans.push_back({0, uint32_t(text.size()), "Arial", 0});
         paragraph.font.height = -16; // 12 points
         paragraphs.push_back(std::move(paragraph));
         return paragraphs;

@@ -103,28 +103,42 @@ Shaper::Shaper(FontLibrary& fonts, Caching caching)
 
 Shaper::~Shaper() = default;
 
-bool Shaper::shapeSimple(std::span<const char32_t> characters, FaceId face, double emSize,
-                         ShapedParagraph& out) {
+bool Shaper::shapeSimple(std::span<const char32_t> characters, FaceId face, double emSize, ShapedParagraph& out,
+                         std::span<const FaceId> baseFaces) {
     for (char32_t c : characters)
         if (!isSimpleCharacter(c))
             return false;
     const size_t count = characters.size();
     out.glyphs.resize(count);
-    const double scale = emSize / fonts_.face(face).metrics.unitsPerEm;
-    const uint16_t tableId = fonts_.charTable(face);
-    const CharTable* table = tableId == CharTable::kNoTable ? nullptr : &CharTable::get(tableId);
-    if (table && !table->everyAdvanceFits)
-        table = nullptr;
+    FaceId current = FaceId(-1);
+    double scale = 0;
+    const CharTable* table = nullptr;
+    size_t runBegin = 0;
     for (size_t index = 0; index < count; ++index) {
+        const FaceId charFace = baseFaces.empty() ? face : baseFaces[index];
+        if (charFace != current) {
+            if (index > 0)
+                out.runs.push_back({current, 0, uint32_t(runBegin), uint32_t(index - runBegin), uint32_t(runBegin),
+                                    uint32_t(index)});
+            current = charFace;
+            runBegin = index;
+            scale = emSize / fonts_.face(charFace).metrics.unitsPerEm;
+            const uint16_t tableId = fonts_.charTable(charFace);
+            table = tableId == CharTable::kNoTable ? nullptr : &CharTable::get(tableId);
+            if (table && !table->everyAdvanceFits)
+                table = nullptr;
+        }
         size_t slot = 0;
         const bool inTable = table && CharTable::slot(characters[index], slot);
-        const uint16_t glyph = inTable ? table->at(slot).glyph : fonts_.glyph(face, characters[index]);
-        if (glyph == 0 && characters[index] != 0x20)
+        const uint16_t glyph = inTable ? table->at(slot).glyph : fonts_.glyph(charFace, characters[index]);
+        if (glyph == 0 && characters[index] != 0x20) {
+            out.runs.clear();
             return false; // a fallback face is needed: the full path chooses it
+        }
         ShapedGlyph& shaped = out.glyphs[index];
         shaped.glyph = glyph;
-        shaped.face = face;
-        const double units = inTable ? double(table->at(slot).advance) : fonts_.advance(face, glyph);
+        shaped.face = charFace;
+        const double units = inTable ? double(table->at(slot).advance) : fonts_.advance(charFace, glyph);
         shaped.advance = float(units * scale);
         shaped.advanceUnits = wholeUnits(units);
         shaped.xOffset = 0;
@@ -133,12 +147,15 @@ bool Shaper::shapeSimple(std::span<const char32_t> characters, FaceId face, doub
         out.advance[index] = shaped.advance;
         out.clusterStart[index] = 1;
     }
-    out.runs.push_back({face, 0, 0, uint32_t(count), 0, uint32_t(count)});
+    out.runs.push_back(
+        {current, 0, uint32_t(runBegin), uint32_t(count - runBegin), uint32_t(runBegin), uint32_t(count)});
     return true;
 }
 
 void Shaper::shape(std::span<const char32_t> characters, FaceId face, double emSize, bool rightToLeft,
-                   ShapedParagraph& out) {
+                   ShapedParagraph& out, std::span<const FaceId> baseFaces) {
+    if (baseFaces.size() != characters.size())
+        baseFaces = {};
     out.glyphs.clear();
     out.runs.clear();
     out.advance.assign(characters.size(), 0.0f);
@@ -146,7 +163,7 @@ void Shaper::shape(std::span<const char32_t> characters, FaceId face, double emS
     out.baseLevel = rightToLeft ? 1 : 0;
     if (characters.empty())
         return;
-    if (caching_ == Caching::Enabled && !rightToLeft && shapeSimple(characters, face, emSize, out))
+    if (caching_ == Caching::Enabled && !rightToLeft && shapeSimple(characters, face, emSize, out, baseFaces))
         return;
     out.glyphs.clear();
     out.runs.clear();
@@ -165,7 +182,7 @@ void Shaper::shape(std::span<const char32_t> characters, FaceId face, double emS
         if (index > 0 && isMark(unicode, c) && fonts_.glyph(faces[index - 1], c) != 0)
             faces[index] = faces[index - 1];
         else
-            faces[index] = fonts_.fallbackFor(face, c);
+            faces[index] = fonts_.fallbackFor(baseFaces.empty() ? face : baseFaces[index], c);
         scripts[index] = hb_unicode_script(unicode, c);
     }
     // Common and inherited characters join the script around them.

@@ -51,13 +51,16 @@ public:
     Shaper(const Shaper&) = delete;
     Shaper& operator=(const Shaper&) = delete;
 
-    // characters are the paragraph's code points (controls already read as blanks).
+    // characters are the paragraph's code points (controls already read as blanks). baseFaces,
+    // when given, has a face for each character (a rich text's bold and italic spans); else every
+    // character starts from face. Characters a face lacks fall back to another either way.
     void shape(std::span<const char32_t> characters, FaceId face, double emSize, bool rightToLeft,
-               ShapedParagraph& out);
+               ShapedParagraph& out, std::span<const FaceId> baseFaces = {});
 
 private:
     struct Cache;
-    bool shapeSimple(std::span<const char32_t> characters, FaceId face, double emSize, ShapedParagraph& out);
+    bool shapeSimple(std::span<const char32_t> characters, FaceId face, double emSize, ShapedParagraph& out,
+                     std::span<const FaceId> baseFaces);
     void shapeRun(std::span<const char32_t> characters, const ShapedRun& run, uint32_t script, double emSize,
                   ShapedParagraph& out);
 

@@ -197,6 +197,13 @@ private:
     std::unique_ptr<std::byte[]> block_;
 };
 
+// Bytes [begin, end) of a text drawn with another face than its style's (a rich text's bold and
+// italic spans). The face's metrics do not change the line height, which the style's face gives.
+struct FaceRange {
+    uint32_t begin = 0, end = 0;
+    FaceId face = 0;
+};
+
 // Whether the layouter keeps the shaping and measuring caches (off only for measurements).
 enum class Caching { Enabled, Disabled };
 
@@ -212,7 +219,9 @@ public:
     // box of width x height, gaps applied inside the box, alignment applied. Words wrap when a
     // line would pass the box's width less the left gap (text may use the right gap, as it did
     // where the templates were made); alignment uses the width between both gaps. Never throws.
-    LaidOutText layout(std::string_view utf8, const TextStyle& style, double boxWidth, double boxHeight);
+    // faces: ranges in ascending order, without overlaps, of bytes drawn with other faces.
+    LaidOutText layout(std::string_view utf8, const TextStyle& style, double boxWidth, double boxHeight,
+                       std::span<const FaceRange> faces = {});
 
     // The box height that shows every line of a laid-out text uncut, gaps included.
     [[nodiscard]] double neededHeight(const LaidOutText& laidOut) const { return laidOut.neededHeight(); }
@@ -232,7 +241,7 @@ public:
 private:
     struct Caches;
     LaidOutText layoutInFrame(std::string_view utf8, const TextStyle& style, int rotation, double frameWidth,
-                              double frameHeight);
+                              double frameHeight, std::span<const FaceRange> faces);
 
     FontLibrary& fonts_;
     std::unique_ptr<Caches> caches_;

@@ -44,6 +44,7 @@ struct TextLayouter::Caches {
     std::vector<LineRange> lines;
     LaidOutTextBuilder builder;
     std::vector<LinePiece> pieces;
+    std::vector<FaceId> characterFaces;
 };
 
 TextLayouter::TextLayouter(FontLibrary& fonts, Caching caching)
@@ -57,7 +58,7 @@ double TextLayouter::lineHeight(FaceId face, double emSize) const {
 }
 
 LaidOutText TextLayouter::layout(std::string_view utf8, const TextStyle& requested, double boxWidth,
-                                 double boxHeight) {
+                                 double boxHeight, std::span<const FaceRange> faces) {
     try {
         TextStyle style = requested;
         if (style.face >= fonts_.faceCount())
@@ -79,7 +80,7 @@ LaidOutText TextLayouter::layout(std::string_view utf8, const TextStyle& request
         boxHeight = sane(boxHeight, 0.0, 0.0);
         const bool quarterTurn = rotation == 90 || rotation == 270;
         return layoutInFrame(utf8.substr(0, std::min(utf8.size(), kLongestText)), style, rotation,
-                             quarterTurn ? boxHeight : boxWidth, quarterTurn ? boxWidth : boxHeight);
+                             quarterTurn ? boxHeight : boxWidth, quarterTurn ? boxWidth : boxHeight, faces);
     } catch (...) {
         // Out of memory or no font at all: an empty text rather than a failed page.
         return LaidOutText();
@@ -87,10 +88,25 @@ LaidOutText TextLayouter::layout(std::string_view utf8, const TextStyle& request
 }
 
 LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& style, int rotation,
-                                        double frameWidth, double frameHeight) {
+                                        double frameWidth, double frameHeight, std::span<const FaceRange> faces) {
     Caches& caches = *caches_;
     DecodedText& decoded = caches.decoded;
     decodeUtf8(utf8, decoded);
+    // Each character's face, when ranges give some characters another (byte offsets hold only
+    // while no bad byte was replaced).
+    std::vector<FaceId>& characterFaces = caches.characterFaces;
+    characterFaces.clear();
+    if (!faces.empty() && decoded.text.size() == utf8.size()) {
+        characterFaces.assign(decoded.characters.size(), style.face);
+        size_t range = 0;
+        for (size_t index = 0; index < decoded.characters.size(); ++index) {
+            const uint32_t offset = decoded.offsets[index];
+            while (range < faces.size() && faces[range].end <= offset)
+                ++range;
+            if (range < faces.size() && faces[range].begin <= offset && faces[range].face < fonts_.faceCount())
+                characterFaces[index] = faces[range].face;
+        }
+    }
 
     const FaceMetrics& metrics = fonts_.face(style.face).metrics;
     const double scale = style.emSize / metrics.unitsPerEm;
@@ -121,7 +137,10 @@ LaidOutText TextLayouter::layoutInFrame(std::string_view utf8, const TextStyle& 
         for (size_t index = begin; index < end; ++index)
             caches.paragraph.push_back(displayed(characters[index]));
         ShapedParagraph& shaped = caches.shaped;
-        caches.shaper.shape(caches.paragraph, style.face, style.emSize, style.rightToLeft, shaped);
+        const std::span<const FaceId> paragraphFaces =
+            characterFaces.empty() ? std::span<const FaceId>()
+                                   : std::span<const FaceId>(characterFaces).subspan(begin, end - begin);
+        caches.shaper.shape(caches.paragraph, style.face, style.emSize, style.rightToLeft, shaped, paragraphFaces);
         caches.lines.clear();
         // Words wrap at the right gap's far side: the templates' authors saw widths measured with
         // hinted pixel advances, mostly narrower than the outlines', and fit labels into the gap.
