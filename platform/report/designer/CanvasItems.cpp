@@ -5,6 +5,7 @@
 #include "report/model/ObjectOptions.h"
 #include "report/model/Picture.h"
 #include "report/render/PagePainter.h"
+#include "report/text/RichText.h"
 #include "report/text/TextLayout.h"
 
 #include <QPainter>
@@ -274,7 +275,30 @@ bool CanvasItems::makeItem(const Placed& placed, PageItem& item) {
     case ObjectKind::Subreport:
     case ObjectKind::Other:
         return false;
-    case ObjectKind::RichText:
+    case ObjectKind::RichText: {
+        // Its paragraphs as one text in the first one's font, expressions raw, as texts show them.
+        const std::optional<std::string> rtf = readRichText(object);
+        const std::vector<text::RichParagraph> paragraphs =
+            rtf ? text::readRichText(*rtf) : std::vector<text::RichParagraph>();
+        if (paragraphs.empty()) {
+            item = FrameFillItem{box, appearance};
+            return true;
+        }
+        std::string joined;
+        for (const text::RichParagraph& paragraph : paragraphs)
+            joined += (joined.empty() ? "" : "\n") + paragraph.text;
+        const TextObjectOptions options = readTextObjectOptions(object);
+        text::TextStyle style = styleOf(*fonts_, object, options, paragraphs.front().font);
+        style.horizontal = paragraphs.front().align;
+        style.vertical = VerticalAlign::Top;
+        TextItem text;
+        text.box = box;
+        text.text = layouter_->layout(joined, style, box.width, box.height);
+        text.fontColor = paragraphs.front().font.color;
+        text.appearance = appearance;
+        item = std::move(text);
+        return true;
+    }
     case ObjectKind::Chart:
     case ObjectKind::CrossTab:
     case ObjectKind::Ole:
