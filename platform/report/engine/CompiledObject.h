@@ -89,6 +89,7 @@ struct CompiledObject {
     Component* component = nullptr; // the template's own object: events receive it
     CompiledKind kind = CompiledKind::FrameOnly;
     Box box; // relative to the band's top-left corner
+    std::optional<Box> tableCell; // a table's cell: where the table puts it (it has no place of its own)
     uint32_t name = kNoIndex;
     uint32_t appearance = kNoIndex;
     uint32_t objectSlot = kNoIndex; // EngineHost's slot for texts that name this object

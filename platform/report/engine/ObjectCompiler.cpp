@@ -15,6 +15,8 @@ namespace {
 CompiledKind compiledKind(const Component& component) {
     if (component.className() == "TfrxGradientView")
         return CompiledKind::Gradient;
+    if (component.className() == "TfrxTableCell")
+        return CompiledKind::Text;
     switch (objectKind(component.className())) {
     case ObjectKind::Text:
     case ObjectKind::SystemText:
@@ -160,6 +162,10 @@ void ObjectCompiler::compileBand(BandNode& band) {
             continue;
         if (!child->hasAttribute("Left") && !child->hasAttribute("Width") && !child->hasAttribute("Height"))
             continue; // collections such as <Formats>, not objects
+        if (child->className() == "TfrxTableObject") {
+            compileTable(*child, component, band.objects);
+            continue;
+        }
         band.objects.push_back(compileObject(*child, component));
     }
     host_.setCompilingBand(nullptr);
@@ -306,6 +312,53 @@ void ObjectCompiler::compileText(CompiledObject& object, const Component& compon
     for (const Highlight& highlight : options.highlights)
         compileHighlight(*text, object, component, options, highlight);
     object.text = std::move(text);
+}
+
+void ObjectCompiler::compileTable(Component& table, const Component& band, std::vector<CompiledObject>& objects) {
+    constexpr size_t kMostCells = 100000; // a table is a few dozen; keeps a broken file in bounds
+    std::vector<float> widths;
+    std::vector<Component*> rows;
+    for (const auto& child : table.children()) {
+        if (child->className() == "TfrxTableColumn")
+            widths.push_back(float(std::max(0.0, child->width())));
+        else if (child->className() == "TfrxTableRow")
+            rows.push_back(child.get());
+    }
+    std::vector<float> heights;
+    for (const Component* row : rows)
+        heights.push_back(float(std::max(0.0, row->height())));
+    const auto sum = [](const std::vector<float>& values, size_t first, size_t count) {
+        float total = 0;
+        for (size_t i = first; i < std::min(values.size(), first + count); ++i)
+            total += values[i];
+        return total;
+    };
+    // Cells under another's row or column span are not drawn.
+    std::vector<std::vector<bool>> covered(rows.size(), std::vector<bool>(widths.size(), false));
+    const float left = float(table.left()), top = float(table.top());
+    size_t cells = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        size_t column = 0;
+        for (const auto& child : rows[r]->children()) {
+            if (child->className() != "TfrxTableCell")
+                continue;
+            if (column >= widths.size() || ++cells > kMostCells)
+                break;
+            const size_t here = column++;
+            if (covered[r][here])
+                continue;
+            const auto columnSpan = size_t(std::clamp<int64_t>(child->integer("ColSpan", 1), 1, 1000));
+            const auto rowSpan = size_t(std::clamp<int64_t>(child->integer("RowSpan", 1), 1, 1000));
+            for (size_t rr = r; rr < std::min(rows.size(), r + rowSpan); ++rr)
+                for (size_t cc = here; cc < std::min(widths.size(), here + columnSpan); ++cc)
+                    covered[rr][cc] = true;
+            CompiledObject cell = compileObject(*child, band);
+            cell.box = Box{left + sum(widths, 0, here), top + sum(heights, 0, r), sum(widths, here, columnSpan),
+                           sum(heights, r, rowSpan)};
+            cell.tableCell = cell.box;
+            objects.push_back(std::move(cell));
+        }
+    }
 }
 
 void ObjectCompiler::compileRichText(CompiledObject& object, const Component& component) {

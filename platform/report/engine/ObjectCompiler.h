@@ -44,6 +44,8 @@ private:
     CompiledObject compileObject(Component& object, const Component& band);
     void compileText(CompiledObject& object, const Component& component, const Component& band);
     void compileRichText(CompiledObject& object, const Component& component);
+    // A table object: its cells as text objects in the grid of its columns and rows.
+    void compileTable(Component& table, const Component& band, std::vector<CompiledObject>& objects);
     void compilePicture(CompiledObject& object, const Component& component);
     void compileLine(CompiledObject& object, const Component& component);
     void compileShape(CompiledObject& object, const Component& component);

@@ -62,7 +62,9 @@ void ObjectCompiler::refreshObject(CompiledObject& object, const Component& band
     object.box = Box{float(component.left()), float(component.top()), float(component.width()),
                      float(component.height())};
     const ViewOptions view = readViewOptions(component);
-    if (componentKind(band.className()) != ComponentKind::ReportPage)
+    if (object.tableCell)
+        object.box = *object.tableCell;
+    else if (componentKind(band.className()) != ComponentKind::ReportPage)
         applyAlign(object.box, view.align, band);
     object.stretch = view.stretchMode;
     object.shift = view.shiftMode;
