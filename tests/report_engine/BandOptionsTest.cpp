@@ -159,5 +159,32 @@ TEST(BandOptions, ABandThatIsNotPrintableShowsButStaysOffPaper) {
                              {"Borrador", false}, {"Fila", true}, {"Fila", true}}));
 }
 
+TEST(BandOptions, ABandsOwnFrameAndFillPrintBehindItsObjects) {
+    PreparedFixture fixture(reportXml(
+        R"(<TfrxColumnHeader Name="Cabecera" Left="0" Top="0" Width="718" Height="30" FillType="ftBrush"
+               Fill.BackColor="-16777194">
+             <TfrxMemoView Name="Titulo" Left="5" Top="4" Width="200" Height="20" Text="ID"/>
+           </TfrxColumnHeader>
+           <TfrxMasterData Name="MasterData1" Left="0" Top="50" Width="718" Height="20" DataSetName="filas"
+               Frame.Typ="8">
+             <TfrxMemoView Name="Fila" Left="0" Top="0" Width="200" Height="20" Text="[filas.&#34;n&#34;]"/>
+           </TfrxMasterData>)"));
+    fixture.addDataset(numbers(2));
+    const std::vector<DumpLine> lines = prepared(fixture);
+    std::vector<std::pair<std::string, std::string>> order;
+    for (const DumpLine& line : lines)
+        order.emplace_back(line.kind, line.name);
+    EXPECT_EQ(order, (std::vector<std::pair<std::string, std::string>>{{"frame", "Cabecera"},
+                                                                       {"text", "Titulo"},
+                                                                       {"frame", "MasterData1"},
+                                                                       {"text", "Fila"},
+                                                                       {"frame", "MasterData1"},
+                                                                       {"text", "Fila"}}));
+    const std::vector<DumpLine> header = linesNamed(lines, "Cabecera");
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_NEAR(header[0].width, 190 * 96 / 25.4, 0.01); // across the page between the margins
+    EXPECT_NEAR(header[0].height, 30, 0.01);
+}
+
 } // namespace
 } // namespace velkaro::report::testing

@@ -176,7 +176,7 @@ void ObjectCompiler::refreshBand(BandNode& band) {
     band.revision = component.revision();
     band.printable = component.boolean("Printable", true);
     band.appearance = kNoIndex;
-    if (componentKind(component.className()) == ComponentKind::Other) {
+    if (componentKind(component.className()) == ComponentKind::Band) {
         const ItemAppearance appearance{readFrame(component), readFill(component)};
         if (appearance.frame.sides != 0 || appearance.frame.dropShadow ||
             appearance.fill.kind != FillKind::Brush || appearance.fill.backColor != colors::kNone)
