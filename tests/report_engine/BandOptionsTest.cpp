@@ -3,6 +3,8 @@
 // (Printable).
 #include "EngineFixture.h"
 
+#include "report/model/Component.h"
+#include "report/model/Picture.h"
 #include "report/pages/TextDump.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +186,37 @@ TEST(BandOptions, ABandsOwnFrameAndFillPrintBehindItsObjects) {
     ASSERT_EQ(header.size(), 1u);
     EXPECT_NEAR(header[0].width, 190 * 96 / 25.4, 0.01); // across the page between the margins
     EXPECT_NEAR(header[0].height, 30, 0.01);
+}
+
+TEST(BandOptions, ThePagesFrameAndBackgroundPictureAreOnEveryPageBehindEverything) {
+    PreparedFixture fixture(reportXml(
+        R"(<TfrxMasterData Name="MasterData1" Left="0" Top="50" Width="718" Height="600" DataSetName="filas">
+             <TfrxMemoView Name="Fila" Left="0" Top="0" Width="200" Height="20" Text="[filas.&#34;n&#34;]"/>
+           </TfrxMasterData>)",
+        {}, R"(Frame.Typ="15" BackPicturePrintable="False")"));
+    // A 40 x 30 PNG: its header is all the engine reads.
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x28\0\0\0\x1e\x08\x02\0\0\0\0\0\0\0", 33);
+    Component* page = fixture.report.root().findByName("Page1");
+    ASSERT_NE(page, nullptr);
+    writePicture(*page, pictureFromImage(png), "BackPicture.PropData");
+    fixture.addDataset(numbers(2));
+    const PreparationResult result = fixture.prepare();
+    ASSERT_EQ(result.outcome, PreparationOutcome::Prepared);
+    ASSERT_EQ(result.report.pages.size(), 2u); // a 600-high row a page
+    const double margin = 10 * 96 / 25.4;
+    for (const PreparedPage& prepared : result.report.pages) {
+        ASSERT_GE(prepared.items.size(), 3u);
+        const auto* picture = std::get_if<PictureItem>(&prepared.items[0]);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->box, (Box{0, 0, float(prepared.paperWidth), float(prepared.paperHeight)}));
+        EXPECT_FALSE(picture->printable);
+        EXPECT_EQ(result.report.pictures.at(picture->picture).pixelWidth, 40);
+        const auto* frame = std::get_if<FrameFillItem>(&prepared.items[1]);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NEAR(frame->box.left, margin, 0.01);
+        EXPECT_NEAR(frame->box.bottom(), prepared.paperHeight - margin, 0.01);
+        EXPECT_EQ(result.report.appearances.at(frame->appearance).frame.sides, 15u);
+    }
 }
 
 } // namespace

@@ -82,6 +82,10 @@ struct PageBands {
     BandNode* overlay = nullptr;
     std::vector<BandNode*> masters;   // level-1 data bands in print order
     BandNode* pageObjects = nullptr;  // objects placed on the page outside bands (a pseudo band)
+    // The page's own frame around its margins and its background picture over the paper.
+    uint32_t frameAppearance = 0xFFFFFFFFu;
+    uint32_t backPicture = 0xFFFFFFFFu;
+    bool backPicturePrintable = true;
     bool isSubreportPage = false;     // printed only through a subreport object
     bool printOnPreviousPage = false; // goes on below the previous report page's last page
 };

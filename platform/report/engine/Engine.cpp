@@ -98,6 +98,8 @@ PreparationResult ReportEngine::prepare() {
         compiler.compileBand(*node);
         linkSubreports(*node, tree);
     }
+    for (PageBands& page : tree.pages)
+        compiler.compilePageBackground(page);
 
     text::TextLayouter layouter(fonts_);
     PreparationSetup setup{report_,   tree, host, layouter, result.diagnostics, progress_, events_, control_,

@@ -171,6 +171,30 @@ void ObjectCompiler::compileBand(BandNode& band) {
     host_.setCompilingBand(nullptr);
 }
 
+void ObjectCompiler::compilePageBackground(PageBands& page) {
+    if (!page.page)
+        return;
+    const Component& component = *page.page;
+    Frame frame = readFrame(component);
+    if (frame.sides != 0 || frame.dropShadow)
+        page.frameAppearance = internAppearance({frame, Fill{}});
+    if (!component.boolean("BackPictureVisible", true))
+        return;
+    std::optional<Picture> picture;
+    try {
+        picture = readPicture(component, "BackPicture.PropData");
+    } catch (const Error&) {
+    }
+    if (!picture || picture->image.empty())
+        return;
+    const PictureSize size = pictureSize(picture->image);
+    if (size.format.empty() || size.width <= 0 || size.height <= 0)
+        return;
+    tables_.pictures.push_back({size.format, std::move(picture->image), size.width, size.height});
+    page.backPicture = uint32_t(tables_.pictures.size() - 1);
+    page.backPicturePrintable = component.boolean("BackPicturePrintable", true);
+}
+
 void ObjectCompiler::refreshBand(BandNode& band) {
     const Component& component = *band.component;
     band.revision = component.revision();

@@ -29,6 +29,8 @@ public:
                    DiagnosticList& diagnostics);
 
     void compileBand(BandNode& band);
+    // The report page's frame and background picture.
+    void compilePageBackground(PageBands& page);
     // A listener changed the template's band or object (its revision moved on): what prints from
     // it is read again. An object's place, size, visibility, frame, fill, font and alignment
     // follow; its text is compiled again by the caller; conditional styles stay as compiled.

@@ -126,6 +126,21 @@ void Preparation::startPage() {
     if (layout_->pageFooter)
         setup_.host.startAggregates(*layout_->pageFooter);
 
+    // The background picture over the paper and the page's frame around its margins, behind
+    // everything else.
+    if (layout_->backPicture != kNoIndex) {
+        PictureItem picture;
+        picture.box = Box{0, 0, paperWidth_, paperHeight_};
+        picture.picture = layout_->backPicture;
+        picture.setDrawRectangle(picture.box);
+        picture.printable = layout_->backPicturePrintable;
+        added.items.emplace_back(std::move(picture));
+    }
+    if (layout_->frameAppearance != kNoIndex)
+        added.items.emplace_back(std::in_place_type<FrameFillItem>,
+                                 Box{float(margins_.left), float(margins_.top), contentWidth(),
+                                     float(paperHeight_ - margins_.top - margins_.bottom)},
+                                 layout_->frameAppearance, kNoIndex);
     // Objects placed on the page outside bands, behind everything else.
     {
         RenderedBand objects = renderBand(*layout_->pageObjects, contentWidth());
