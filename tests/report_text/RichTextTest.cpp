@@ -83,6 +83,19 @@ TEST(RichTextTest, SpansFollowTheFontAndTheBoldAndItalicStyle) {
     EXPECT_EQ(paragraphs[0].font.height, -9);
 }
 
+TEST(RichTextTest, IndentsAndSpacingAreInTemplateUnits) {
+    const std::vector<RichParagraph> paragraphs =
+        readRichText("{\\rtf1\\pard\\li720\\ri300\\fi-360\\sb120\\sa240 uno\\par\\pard dos\\par}");
+    ASSERT_EQ(paragraphs.size(), 2u);
+    EXPECT_DOUBLE_EQ(paragraphs[0].leftIndent, 48); // 720 twips = half an inch
+    EXPECT_DOUBLE_EQ(paragraphs[0].rightIndent, 20);
+    EXPECT_DOUBLE_EQ(paragraphs[0].firstLineIndent, -24);
+    EXPECT_DOUBLE_EQ(paragraphs[0].spaceBefore, 8);
+    EXPECT_DOUBLE_EQ(paragraphs[0].spaceAfter, 16);
+    EXPECT_DOUBLE_EQ(paragraphs[1].leftIndent, 0); // a new paragraph definition resets them
+    EXPECT_DOUBLE_EQ(paragraphs[1].spaceAfter, 0);
+}
+
 TEST(RichTextTest, BrokenRtfGivesWhatCanBeReadAndNeverHangs) {
     const std::string cases[] = {
         "{\\rtf1 abc",                      // unclosed group

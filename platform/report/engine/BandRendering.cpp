@@ -223,16 +223,17 @@ void Preparation::renderRichText(CompiledObject& object, std::vector<PageItem>& 
         if (cut && y >= bottom)
             break;
         // Laid out once to know its height, then in a box of that height.
-        const float width = object.box.width;
+        const float left = object.box.left + paragraph.leftIndent;
+        const float width = std::max(0.0f, object.box.width - paragraph.leftIndent - paragraph.rightIndent);
         text::LaidOutText laidOut = setup_.layouter.layout(value, paragraph.style, width, 1.0e5, faces);
         const float needed = std::max(float(laidOut.neededHeight()), 1.0f);
         laidOut = setup_.layouter.layout(value, paragraph.style, width, needed, faces);
         TextItem item;
-        item.box = Box{object.box.left, y, width, cut ? std::min(needed, bottom - y) : needed};
+        item.box = Box{left, y, width, cut ? std::min(needed, bottom - y) : needed};
         item.fontColor = paragraph.fontColor;
         item.format = paragraph.textFormat;
         item.name = object.name;
-        item.clipped = true;
+        item.clipped = paragraph.style.paragraphGap >= 0; // a hanging first line starts left of the box
         item.text = std::move(laidOut);
         items.push_back(std::move(item));
         y += needed + paragraph.spaceAfter;

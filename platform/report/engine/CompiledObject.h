@@ -66,6 +66,7 @@ struct RichObject {
         uint32_t textFormat = kNoIndex;
         int32_t fontColor = colors::kBlack;
         float spaceBefore = 0, spaceAfter = 0;
+        float leftIndent = 0, rightIndent = 0; // the first line's own indent is the style's paragraph gap
     };
     std::vector<Paragraph> paragraphs;
     float gapY = 0;

@@ -406,7 +406,10 @@ void ObjectCompiler::compileRichText(CompiledObject& object, const Component& co
         compiled.style.horizontal = paragraph.align;
         compiled.style.vertical = VerticalAlign::Top;
         compiled.style.gapY = 0;
+        compiled.style.paragraphGap = paragraph.firstLineIndent;
         tables_.textFormats[compiled.textFormat].style = compiled.style;
+        compiled.leftIndent = float(std::max(0.0, paragraph.leftIndent));
+        compiled.rightIndent = float(std::max(0.0, paragraph.rightIndent));
         compiled.fontColor = paragraph.font.color;
         compiled.spaceBefore = float(paragraph.spaceBefore);
         compiled.spaceAfter = float(paragraph.spaceAfter);

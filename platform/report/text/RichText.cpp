@@ -27,6 +27,7 @@ struct CharacterState {
 struct ParagraphState {
     HorizontalAlign align = HorizontalAlign::Left;
     int spaceBefore = 0, spaceAfter = 0; // twips
+    int leftIndent = 0, rightIndent = 0, firstLineIndent = 0;
 };
 
 struct FontEntry {
@@ -274,6 +275,12 @@ private:
             paragraph_.spaceBefore = int(std::clamp<long>(value, 0, 31680));
         } else if (word == "sa") {
             paragraph_.spaceAfter = int(std::clamp<long>(value, 0, 31680));
+        } else if (word == "li") {
+            paragraph_.leftIndent = int(std::clamp<long>(value, -31680, 31680));
+        } else if (word == "ri") {
+            paragraph_.rightIndent = int(std::clamp<long>(value, -31680, 31680));
+        } else if (word == "fi") {
+            paragraph_.firstLineIndent = int(std::clamp<long>(value, -31680, 31680));
         } else if (word == "par" || word == "page" || word == "sect") {
             if (!s.hidden)
                 endParagraph(false);
@@ -430,6 +437,9 @@ private:
         current_.align = paragraph_.align;
         current_.spaceBefore = paragraph_.spaceBefore / 15.0;
         current_.spaceAfter = paragraph_.spaceAfter / 15.0;
+        current_.leftIndent = paragraph_.leftIndent / 15.0;
+        current_.rightIndent = paragraph_.rightIndent / 15.0;
+        current_.firstLineIndent = paragraph_.firstLineIndent / 15.0;
         constexpr size_t kMostParagraphs = 100000;
         if (paragraphs_.size() < kMostParagraphs)
             paragraphs_.push_back(std::move(current_));

@@ -26,6 +26,8 @@ struct RichParagraph {
     Font font; // name, height (negative: character height in 1/96 inch), style bits, colour
     HorizontalAlign align = HorizontalAlign::Left;
     double spaceBefore = 0, spaceAfter = 0; // 1/96 inch
+    double leftIndent = 0, rightIndent = 0;  // 1/96 inch
+    double firstLineIndent = 0;              // from the left indent, 1/96 inch (negative: hanging)
 };
 
 // Reads RTF as word processors and rich edit controls write it: groups, control words, \'hh
