@@ -48,6 +48,8 @@ std::string canvasTemplate(const std::string& pictureData) {
            "Checked=\"True\"/>"
            "<TfrxSubreport Name=\"Subreport1\" Left=\"300\" Top=\"50\" Width=\"100\" Height=\"40\" "
            "Page=\"Page2\"/>"
+           "<TfrxRichView Name=\"Rich1\" Left=\"450\" Top=\"50\" Width=\"250\" Height=\"60\" GapX=\"2\" "
+           "GapY=\"1\"/>"
            "</TfrxReportTitle></TfrxReportPage>"
            "<TfrxDialogPage Name=\"DialogPage1\" Width=\"300\" Height=\"200\">"
            "<TfrxButtonControl Name=\"Button1\" Left=\"20\" Top=\"20\" Width=\"75\" Height=\"25\" "
@@ -158,6 +160,27 @@ TEST(CanvasItems, ThePageViewPaintsFillsAndPicturesAsTheyPrint) {
     for (int x = code.left(); x <= code.right(); ++x)
         dark += image.pixelColor(x, code.top() + 10).lightness() < 60 ? 1 : 0;
     EXPECT_GT(dark, 10);
+}
+
+TEST(CanvasItems, ARichTextShowsItsParagraphsInTheirColoursAndFonts) {
+    CanvasRun run;
+    const QRect box = run.page().widgetRectOf(run.object("Rich1"));
+    const auto redPixels = [&] {
+        const QImage image = run.page().grab().toImage();
+        int red = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                red += colour.red() > 150 && colour.green() < 100 && colour.blue() < 100 ? 1 : 0;
+            }
+        return red;
+    };
+    EXPECT_EQ(redPixels(), 0); // an empty rich text: its frame only
+    writeRichText(run.object("Rich1"),
+                  "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+                  "\\pard\\qc\\cf1\\b\\fs28 TITULO\\par\\cf1\\b0\\fs20 [qry0.\"num\"]\\par}");
+    run.page().update();
+    EXPECT_GT(redPixels(), 50);
 }
 
 // Every object of every corpus template gets its item (or, for dialog controls and subreports,

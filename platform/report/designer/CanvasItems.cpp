@@ -2,6 +2,7 @@
 
 #include "report/barcode/Barcode.h"
 #include "report/engine/PictureSize.h"
+#include "report/engine/RichTextLayout.h"
 #include "report/model/ObjectOptions.h"
 #include "report/model/Picture.h"
 #include "report/render/PagePainter.h"
@@ -133,12 +134,13 @@ const PageItem* CanvasItems::itemFor(const Placed& placed) {
     if (!entry.made || entry.signature != signature) {
         entry.signature = signature;
         entry.made = true;
-        entry.hasItem = makeItem(placed, entry.item);
+        entry.over.clear();
+        entry.hasItem = makeItem(placed, entry.item, entry.over);
     }
     return entry.hasItem ? &entry.item : nullptr;
 }
 
-bool CanvasItems::makeItem(const Placed& placed, PageItem& item) {
+bool CanvasItems::makeItem(const Placed& placed, PageItem& item, std::vector<PageItem>& over) {
     const Component& object = *placed.object;
     const Box box{float(placed.position.x()), float(placed.position.y()), float(object.width()),
                   float(object.height())};
@@ -276,27 +278,27 @@ bool CanvasItems::makeItem(const Placed& placed, PageItem& item) {
     case ObjectKind::Other:
         return false;
     case ObjectKind::RichText: {
-        // Its paragraphs as one text in the first one's font, expressions raw, as texts show them.
+        // Its paragraphs as they print, expressions raw, over its frame and fill.
+        item = FrameFillItem{box, appearance};
         const std::optional<std::string> rtf = readRichText(object);
-        const std::vector<text::RichParagraph> paragraphs =
-            rtf ? text::readRichText(*rtf) : std::vector<text::RichParagraph>();
-        if (paragraphs.empty()) {
-            item = FrameFillItem{box, appearance};
+        if (!rtf)
             return true;
-        }
-        std::string joined;
-        for (const text::RichParagraph& paragraph : paragraphs)
-            joined += (joined.empty() ? "" : "\n") + paragraph.text;
         const TextObjectOptions options = readTextObjectOptions(object);
-        text::TextStyle style = styleOf(*fonts_, object, options, paragraphs.front().font);
-        style.horizontal = paragraphs.front().align;
-        style.vertical = VerticalAlign::Top;
-        TextItem text;
-        text.box = box;
-        text.text = layouter_->layout(joined, style, box.width, box.height);
-        text.fontColor = paragraphs.front().font.color;
-        text.appearance = appearance;
-        item = std::move(text);
+        float y = box.top + float(options.gapY);
+        std::vector<text::FaceRange> faces;
+        for (const text::RichParagraph& paragraph : text::readRichText(*rtf)) {
+            const RichParagraphStyle style =
+                richParagraphStyle(paragraph, styleOf(*fonts_, object, options, paragraph.font));
+            faces.clear();
+            for (const text::RichParagraph::Span& span : paragraph.spans) {
+                const Font font = spanFont(paragraph, span);
+                const text::FaceId face = fonts_->resolve(font.name, font.style, font.charset);
+                if (face != style.style.face)
+                    faces.push_back({span.begin, span.end, face});
+            }
+            if (!placeRichParagraph(paragraph.text, faces, style, box, true, kNoIndex, y, *layouter_, over))
+                break;
+        }
         return true;
     }
     case ObjectKind::Chart:
@@ -316,11 +318,17 @@ void CanvasItems::paint(QPainter& painter, const std::vector<Placed>& objects, c
             continue;
         Entry& entry = entries_[placed.object];
         page_.items.push_back(std::move(entry.item));
+        for (PageItem& over : entry.over)
+            page_.items.push_back(std::move(over));
         used.push_back(&entry);
     }
     painter_->paint(page_, painter, area);
-    for (size_t i = 0; i < used.size(); ++i)
-        used[i]->item = std::move(page_.items[i]);
+    size_t at = 0;
+    for (Entry* entry : used) {
+        entry->item = std::move(page_.items[at++]);
+        for (PageItem& over : entry->over)
+            over = std::move(page_.items[at++]);
+    }
     page_.items.clear();
     // Objects deleted or replaced by an undo leave entries behind; drop them now and then.
     if (entries_.size() > 4 * objects.size() + 64) {

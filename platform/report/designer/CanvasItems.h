@@ -60,8 +60,9 @@ private:
         bool made = false;
         bool hasItem = false;
         PageItem item;
+        std::vector<PageItem> over; // drawn over the item: a rich text's paragraphs
     };
-    [[nodiscard]] bool makeItem(const Placed& placed, PageItem& item);
+    [[nodiscard]] bool makeItem(const Placed& placed, PageItem& item, std::vector<PageItem>& over);
     [[nodiscard]] uint32_t internAppearance(const ItemAppearance& appearance);
     [[nodiscard]] uint32_t internPicture(PictureResource picture);
 

@@ -194,7 +194,6 @@ void Preparation::renderRichText(CompiledObject& object, std::vector<PageItem>& 
         return;
     if (rich->hasCompileError)
         throw PreparationFailed(rich->firstCompileError);
-    const float bottom = object.box.bottom();
     const bool cut = object.stretch == StretchMode::DontStretch;
     float y = object.box.top + rich->gapY;
     std::vector<text::FaceRange> faces;
@@ -207,7 +206,7 @@ void Preparation::renderRichText(CompiledObject& object, std::vector<PageItem>& 
             for (const RichObject::Paragraph::Piece& piece : paragraph.pieces) {
                 const auto begin = uint32_t(value.size());
                 value += piece.text.evaluate(context_, TextFormats{}, rowProblems_);
-                if (piece.face != paragraph.style.face && value.size() > begin)
+                if (piece.face != paragraph.layout.style.face && value.size() > begin)
                     faces.push_back({begin, uint32_t(value.size()), piece.face});
             }
         }
@@ -219,24 +218,9 @@ void Preparation::renderRichText(CompiledObject& object, std::vector<PageItem>& 
             rowProblems_.clear();
             throw PreparationFailed(first);
         }
-        y += paragraph.spaceBefore;
-        if (cut && y >= bottom)
+        if (!placeRichParagraph(value, faces, paragraph.layout, object.box, cut, object.name, y, setup_.layouter,
+                                items))
             break;
-        // Laid out once to know its height, then in a box of that height.
-        const float left = object.box.left + paragraph.leftIndent;
-        const float width = std::max(0.0f, object.box.width - paragraph.leftIndent - paragraph.rightIndent);
-        text::LaidOutText laidOut = setup_.layouter.layout(value, paragraph.style, width, 1.0e5, faces);
-        const float needed = std::max(float(laidOut.neededHeight()), 1.0f);
-        laidOut = setup_.layouter.layout(value, paragraph.style, width, needed, faces);
-        TextItem item;
-        item.box = Box{left, y, width, cut ? std::min(needed, bottom - y) : needed};
-        item.fontColor = paragraph.fontColor;
-        item.format = paragraph.textFormat;
-        item.name = object.name;
-        item.clipped = paragraph.style.paragraphGap >= 0; // a hanging first line starts left of the box
-        item.text = std::move(laidOut);
-        items.push_back(std::move(item));
-        y += needed + paragraph.spaceAfter;
     }
 }
 

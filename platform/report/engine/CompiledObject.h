@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/barcode/Barcode.h"
+#include "report/engine/RichTextLayout.h"
 #include "report/language/CompiledText.h"
 #include "report/language/DisplayFormat.h"
 #include "report/model/ObjectOptions.h"
@@ -62,11 +63,7 @@ struct RichObject {
         };
         std::vector<Piece> pieces;
         CompiledText text;
-        text::TextStyle style; // without top and bottom gaps: the object's gap goes above the first
-        uint32_t textFormat = kNoIndex;
-        int32_t fontColor = colors::kBlack;
-        float spaceBefore = 0, spaceAfter = 0;
-        float leftIndent = 0, rightIndent = 0; // the first line's own indent is the style's paragraph gap
+        RichParagraphStyle layout;
     };
     std::vector<Paragraph> paragraphs;
     float gapY = 0;

@@ -402,23 +402,14 @@ void ObjectCompiler::compileRichText(CompiledObject& object, const Component& co
     textOptions.expressions = options.allowExpressions ? ExpressionUse::Evaluate : ExpressionUse::LiteralText;
     for (const text::RichParagraph& paragraph : text::readRichText(*rtf)) {
         RichObject::Paragraph compiled;
-        compiled.style = textStyle(component, options, paragraph.font, compiled.textFormat);
-        compiled.style.horizontal = paragraph.align;
-        compiled.style.vertical = VerticalAlign::Top;
-        compiled.style.gapY = 0;
-        compiled.style.paragraphGap = paragraph.firstLineIndent;
-        tables_.textFormats[compiled.textFormat].style = compiled.style;
-        compiled.leftIndent = float(std::max(0.0, paragraph.leftIndent));
-        compiled.rightIndent = float(std::max(0.0, paragraph.rightIndent));
-        compiled.fontColor = paragraph.font.color;
-        compiled.spaceBefore = float(paragraph.spaceBefore);
-        compiled.spaceAfter = float(paragraph.spaceAfter);
+        uint32_t format = kNoIndex;
+        compiled.layout = richParagraphStyle(paragraph, textStyle(component, options, paragraph.font, format));
+        compiled.layout.textFormat = format;
+        tables_.textFormats[format].style = compiled.layout.style;
         if (paragraph.spans.size() > 1) {
             DiagnosticList pieceProblems;
             for (const text::RichParagraph::Span& span : paragraph.spans) {
-                Font font = paragraph.font;
-                font.name = span.font;
-                font.style = (font.style & ~uint32_t(kFontBold | kFontItalic)) | span.style;
+                const Font font = spanFont(paragraph, span);
                 const std::string_view part = std::string_view(paragraph.text).substr(span.begin, span.end - span.begin);
                 compiled.pieces.push_back({CompiledText::compile(component.name(), part, textOptions,
                                                                  host_.environment(), pieceProblems),
