@@ -42,6 +42,17 @@ void Preparation::raise(ReportEvent event, Component& component) {
     }
 }
 
+void Preparation::failOnRowProblems() {
+    if (rowProblems_.empty())
+        return;
+    stopIfCancelled();
+    const std::string first = rowProblems_.entries().front().describe();
+    for (const ReportDiagnostic& problem : rowProblems_.entries())
+        setup_.diagnostics.add(problem);
+    rowProblems_.clear();
+    throw PreparationFailed(first);
+}
+
 bool Preparation::beforePrint(BandNode& band) {
     if (!setup_.events)
         return band.visible;
@@ -143,14 +154,7 @@ void Preparation::renderText(CompiledObject& object, std::vector<PageItem>& item
     } else {
         value = text.text.evaluate(context_, formats, rowProblems_);
     }
-    if (!rowProblems_.empty()) {
-        stopIfCancelled();
-        const std::string first = rowProblems_.entries().front().describe();
-        for (const ReportDiagnostic& problem : rowProblems_.entries())
-            setup_.diagnostics.add(problem);
-        rowProblems_.clear();
-        throw PreparationFailed(first);
-    }
+    failOnRowProblems();
     const TextObject::Highlight* highlight = nullptr;
     for (const TextObject::Highlight& candidate : text.highlights) {
         try {
@@ -210,14 +214,7 @@ void Preparation::renderRichText(CompiledObject& object, std::vector<PageItem>& 
                     faces.push_back({begin, uint32_t(value.size()), piece.face});
             }
         }
-        if (!rowProblems_.empty()) {
-            stopIfCancelled();
-            const std::string first = rowProblems_.entries().front().describe();
-            for (const ReportDiagnostic& problem : rowProblems_.entries())
-                setup_.diagnostics.add(problem);
-            rowProblems_.clear();
-            throw PreparationFailed(first);
-        }
+        failOnRowProblems();
         if (!placeRichParagraph(value, faces, paragraph.layout, object.box, cut, object.name, y, setup_.layouter,
                                 items))
             break;

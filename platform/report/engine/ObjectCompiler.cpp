@@ -1,16 +1,30 @@
 #include "report/engine/ObjectCompiler.h"
 
-#include "report/text/RichText.h"
-
 #include "base/AsciiCase.h"
 #include "report/engine/PictureSize.h"
 #include "report/language/Compiler.h"
 #include "report/language/LanguageError.h"
 #include "report/model/Picture.h"
+#include "report/text/RichText.h"
 
 namespace velkaro::report {
 
 namespace {
+
+// The picture a property holds, with its format and size; nothing when it holds none that can be read.
+std::optional<PictureResource> decodedPicture(const Component& component, std::string_view attribute) {
+    std::optional<Picture> picture;
+    try {
+        picture = readPicture(component, attribute);
+    } catch (const Error&) {
+    }
+    if (!picture || picture->image.empty())
+        return std::nullopt;
+    const PictureSize size = pictureSize(picture->image);
+    if (size.format.empty() || size.width <= 0 || size.height <= 0)
+        return std::nullopt;
+    return PictureResource{size.format, std::move(picture->image), size.width, size.height};
+}
 
 CompiledKind compiledKind(const Component& component) {
     if (component.className() == "TfrxGradientView")
@@ -180,17 +194,10 @@ void ObjectCompiler::compilePageBackground(PageBands& page) {
         page.frameAppearance = internAppearance({frame, Fill{}});
     if (!component.boolean("BackPictureVisible", true))
         return;
-    std::optional<Picture> picture;
-    try {
-        picture = readPicture(component, "BackPicture.PropData");
-    } catch (const Error&) {
-    }
-    if (!picture || picture->image.empty())
+    std::optional<PictureResource> picture = decodedPicture(component, "BackPicture.PropData");
+    if (!picture)
         return;
-    const PictureSize size = pictureSize(picture->image);
-    if (size.format.empty() || size.width <= 0 || size.height <= 0)
-        return;
-    tables_.pictures.push_back({size.format, std::move(picture->image), size.width, size.height});
+    tables_.pictures.push_back(std::move(*picture));
     page.backPicture = uint32_t(tables_.pictures.size() - 1);
     page.backPicturePrintable = component.boolean("BackPicturePrintable", true);
 }
@@ -535,25 +542,14 @@ void ObjectCompiler::compilePicture(CompiledObject& object, const Component& com
         item.setTransparentColor(options.transparentColor);
     if (const std::string* source = component.findAttribute("Picture.PropData"))
         object.pictureSource = *source;
-    std::optional<Picture> picture;
-    try {
-        picture = readPicture(component);
-    } catch (const Error&) {
-    }
-    if (!picture || picture->image.empty())
+    std::optional<PictureResource> resource = decodedPicture(component, "Picture.PropData");
+    if (!resource)
         return;
-    const PictureSize size = pictureSize(picture->image);
-    if (size.format.empty() || size.width <= 0 || size.height <= 0)
-        return;
-    PictureResource resource;
-    resource.format = size.format;
-    resource.pixelWidth = size.width;
-    resource.pixelHeight = size.height;
-    resource.bytes = std::move(picture->image);
-    tables_.pictures.push_back(std::move(resource));
+    const int width = resource->pixelWidth, height = resource->pixelHeight;
+    tables_.pictures.push_back(std::move(*resource));
     item.picture = uint32_t(tables_.pictures.size() - 1);
-    item.setDrawRectangle(pictureDrawRectangle(item.box, size.width, size.height, options.stretched,
-                                               options.keepAspectRatio, options.center));
+    item.setDrawRectangle(
+        pictureDrawRectangle(item.box, width, height, options.stretched, options.keepAspectRatio, options.center));
 }
 
 void ObjectCompiler::compileBarcode(CompiledObject& object, const Component& component,

@@ -120,6 +120,8 @@ private:
 
     // --- making a band's items (BandRendering.cpp) ---
     RenderedBand renderBand(BandNode& band, float width);
+    // What evaluating a row's expressions went wrong with ends the preparation, in the diagnostics.
+    void failOnRowProblems();
     void renderText(CompiledObject& object, std::vector<PageItem>& items);
     void renderRichText(CompiledObject& object, std::vector<PageItem>& items);
     void renderObject(CompiledObject& object, std::vector<PageItem>& items);
