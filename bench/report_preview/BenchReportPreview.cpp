@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -162,10 +163,16 @@ int main(int argc, char** argv) {
             all[i] = int(i);
         QElapsedTimer printing;
         printing.start();
-        const int job = preview::printPages(
-            prepared.report, all, {preview::choosePrinter("Oficina_Ventas"), report.fileName(), 1, true});
-        std::printf("print: CUPS accepted job %d after %.3f s, job size %d kB\n", job, seconds(printing),
-                    jobKilobytes(job));
+        std::fflush(stdout);
+        try {
+            const int job = preview::printPages(
+                prepared.report, all, {preview::choosePrinter("Oficina_Ventas"), report.fileName(), 1, true});
+            std::printf("print: CUPS accepted job %d after %.3f s, job size %d kB\n", job, seconds(printing),
+                        jobKilobytes(job));
+        } catch (const std::exception& error) {
+            // No CUPS or no queue here (./run bench does not start them): the rest stands.
+            std::printf("print: not measured (%s)\n", error.what());
+        }
     }
     return 0;
 }
