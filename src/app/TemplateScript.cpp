@@ -3,27 +3,10 @@
 #include "report/script/PreparationObjects.h"
 #include "report/script/ReportScriptHost.h"
 #include "report/script/ScriptTextNames.h"
+#include "report/script/ScriptedPreparation.h"
 
-#include <algorithm>
-#include <cctype>
 
 using namespace velkaro::report;
-
-namespace {
-
-bool blank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
-
-ReportDiagnostic scriptFailure(const ScriptError& error, DiagnosticStage stage) {
-    ReportDiagnostic diagnostic;
-    diagnostic.objectName = error.routine().empty() ? std::string("Guion") : error.routine();
-    diagnostic.message = error.what();
-    diagnostic.stage = stage;
-    return diagnostic;
-}
-
-} // namespace
 
 // The template's objects as the running preparation answers them (Engine members, variables),
 // with ShowMessage reaching the user rather than a list.
@@ -62,7 +45,7 @@ void TemplateScript::compile() {
     parts_.reset();
     compileProblems_.clear();
     compileFailed_ = false;
-    if (blank(report_.scriptText()))
+    if (isBlankScript(report_.scriptText()))
         return;
     // The objects index the components as they are now, so they are made after the load.
     parts_ = std::make_unique<Parts>(report_, showMessage_);

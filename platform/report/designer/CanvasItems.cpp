@@ -1,6 +1,7 @@
 #include "report/designer/CanvasItems.h"
 
 #include "report/barcode/Barcode.h"
+#include "report/engine/ObjectCompiler.h"
 #include "report/engine/PictureSize.h"
 #include "report/engine/RichTextLayout.h"
 #include "report/model/ObjectOptions.h"
@@ -17,37 +18,12 @@ namespace velkaro::report::designer {
 
 namespace {
 
-bool hasOwnFont(const Component& component) {
-    return component.hasAttribute("Font.Name") || component.hasAttribute("Font.Height") ||
-           !component.boolean("ParentFont", true);
-}
-
 Font fontOf(const Component& object, const Component* band) {
     return hasOwnFont(object) || band == nullptr ? readFont(object) : readFont(*band);
 }
 
 int quarterTurns(int degrees) {
     return (((degrees % 360) + 360) % 360) / 90 * 90;
-}
-
-text::TextStyle styleOf(text::FontLibrary& fonts, const Component& object, const TextObjectOptions& options,
-                        const Font& font) {
-    text::TextStyle style;
-    style.face = fonts.resolve(font.name, font.style, font.charset);
-    style.emSize = fonts.emSizeFromFontHeight(style.face, font.height);
-    style.styleBits = font.style;
-    style.horizontal = readHorizontalAlign(object);
-    style.vertical = readVerticalAlign(object);
-    style.wordWrap = options.wordWrap;
-    style.gapX = options.gapX;
-    style.gapY = options.gapY;
-    style.lineSpacing = options.lineSpacing;
-    style.paragraphGap = options.paragraphGap;
-    style.charSpacing = options.charSpacing;
-    style.rotation = quarterTurns(options.rotation);
-    style.underlines = options.underlines;
-    style.rightToLeft = options.rightToLeft;
-    return style;
 }
 
 CheckKind checkKind(CheckMark mark) {
@@ -150,7 +126,7 @@ bool CanvasItems::makeItem(const Placed& placed, PageItem& item, std::vector<Pag
     case ObjectKind::SystemText: {
         const TextObjectOptions options = readTextObjectOptions(object);
         const Font font = fontOf(object, placed.band);
-        const text::TextStyle style = styleOf(*fonts_, object, options, font);
+        const text::TextStyle style = textStyleOf(*fonts_, object, options, font);
         TextItem text;
         text.box = box;
         text.text = layouter_->layout(designText(object), style, box.width, box.height);
@@ -244,7 +220,7 @@ bool CanvasItems::makeItem(const Placed& placed, PageItem& item, std::vector<Pag
         textOptions.gapX = 0;
         textOptions.gapY = 0;
         textOptions.rotation = request.rotation;
-        text::TextStyle style = styleOf(*fonts_, object, textOptions, fontOf(object, placed.band));
+        text::TextStyle style = textStyleOf(*fonts_, object, textOptions, fontOf(object, placed.band));
         style.horizontal = HorizontalAlign::Center;
         style.vertical = VerticalAlign::Center;
         request.textHeight = layouter_->lineHeight(style.face, style.emSize);
@@ -288,7 +264,7 @@ bool CanvasItems::makeItem(const Placed& placed, PageItem& item, std::vector<Pag
         std::vector<text::FaceRange> faces;
         for (const text::RichParagraph& paragraph : text::readRichText(*rtf)) {
             const RichParagraphStyle style =
-                richParagraphStyle(paragraph, styleOf(*fonts_, object, options, paragraph.font));
+                richParagraphStyle(paragraph, textStyleOf(*fonts_, object, options, paragraph.font));
             faces.clear();
             for (const text::RichParagraph::Span& span : paragraph.spans) {
                 const Font font = spanFont(paragraph, span);

@@ -126,6 +126,26 @@ void applyAlign(Box& box, ObjectAlign align, const Component& band) {
     }
 }
 
+text::TextStyle textStyleOf(text::FontLibrary& fonts, const Component& component, const TextObjectOptions& options,
+                            const Font& font) {
+    text::TextStyle style;
+    style.face = fonts.resolve(font.name, font.style, font.charset);
+    style.emSize = fonts.emSizeFromFontHeight(style.face, font.height);
+    style.styleBits = font.style;
+    style.horizontal = readHorizontalAlign(component);
+    style.vertical = readVerticalAlign(component);
+    style.wordWrap = options.wordWrap;
+    style.gapX = options.gapX;
+    style.gapY = options.gapY;
+    style.lineSpacing = options.lineSpacing;
+    style.paragraphGap = options.paragraphGap;
+    style.charSpacing = options.charSpacing;
+    style.rotation = (((options.rotation % 360) + 360) % 360) / 90 * 90;
+    style.underlines = options.underlines;
+    style.rightToLeft = options.rightToLeft;
+    return style;
+}
+
 bool hasOwnFont(const Component& component) {
     return component.hasAttribute("Font.Name") || component.hasAttribute("Font.Height") ||
            !component.boolean("ParentFont", true);
@@ -285,21 +305,7 @@ void ObjectCompiler::noteUnsupported(const Component& component) {
 
 text::TextStyle ObjectCompiler::textStyle(const Component& component, const TextObjectOptions& options,
                                           const Font& font, uint32_t& format) {
-    text::TextStyle style;
-    style.face = fonts_.resolve(font.name, font.style, font.charset);
-    style.emSize = fonts_.emSizeFromFontHeight(style.face, font.height);
-    style.styleBits = font.style;
-    style.horizontal = readHorizontalAlign(component);
-    style.vertical = readVerticalAlign(component);
-    style.wordWrap = options.wordWrap;
-    style.gapX = options.gapX;
-    style.gapY = options.gapY;
-    style.lineSpacing = options.lineSpacing;
-    style.paragraphGap = options.paragraphGap;
-    style.charSpacing = options.charSpacing;
-    style.rotation = (((options.rotation % 360) + 360) % 360) / 90 * 90;
-    style.underlines = options.underlines;
-    style.rightToLeft = options.rightToLeft;
+    const text::TextStyle style = textStyleOf(fonts_, component, options, font);
     tables_.textFormats.push_back({font, style});
     format = uint32_t(tables_.textFormats.size() - 1);
     return style;

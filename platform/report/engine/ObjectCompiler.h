@@ -16,6 +16,11 @@ void applyAlign(Box& box, ObjectAlign align, const Component& band);
 // Whether an object has a font of its own; otherwise it prints with its band's.
 [[nodiscard]] bool hasOwnFont(const Component& component);
 
+// How a text object's text is laid out: its font resolved to a face, its alignment, wrapping, gaps,
+// spacing and rotation (in quarter turns).
+[[nodiscard]] text::TextStyle textStyleOf(text::FontLibrary& fonts, const Component& component,
+                                          const TextObjectOptions& options, const Font& font);
+
 // The attributes that make an object's style (all but place, size, visibility and text), as one
 // number that changes when any of them does.
 [[nodiscard]] uint64_t styleSignature(const Component& component);

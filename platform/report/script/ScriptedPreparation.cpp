@@ -4,9 +4,8 @@
 #include <cctype>
 
 namespace velkaro::report {
-namespace {
 
-bool blank(std::string_view text) {
+bool isBlankScript(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
@@ -18,12 +17,10 @@ ReportDiagnostic scriptFailure(const ScriptError& error, DiagnosticStage stage) 
     return diagnostic;
 }
 
-} // namespace
-
 ScriptedPreparation::ScriptedPreparation(Report& report, text::FontLibrary& fonts)
     : report_(report), fonts_(fonts), standard_(standardFunctions()), host_(report, objects_),
       objects_(report, host_) {
-    if (blank(report.scriptText()))
+    if (isBlankScript(report.scriptText()))
         return;
     try {
         script_ = std::make_unique<Script>(report.scriptText(),

@@ -12,6 +12,11 @@
 
 namespace velkaro::report {
 
+// Whether a template's script is empty or blanks only: nothing to compile or run.
+[[nodiscard]] bool isBlankScript(std::string_view text);
+// A script failure as the report's error box shows it: the routine it happened in, else "Guion".
+[[nodiscard]] ReportDiagnostic scriptFailure(const ScriptError& error, DiagnosticStage stage);
+
 // A report prepared with its template's script: the script is compiled when this is made (after
 // the report is loaded), its main block runs at the start of each prepare(), its handlers get the
 // engine's events and report texts can call its functions and name its global variables. A template without
